@@ -1,0 +1,155 @@
+#pragma once
+
+#include "platform/image.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
+enum class ControlKind {
+    PushButton,
+    DefPushButton, // the default button: Enter presses it
+    Edit,
+    Static,
+    GroupBox,
+    CheckBox,      // automatic check box
+    RadioButton,   // automatic radio button; a radio with `group` starts a new group
+    ComboBox,      // drop-down list
+    HScrollBar,
+    Picture,       // a static bitmap
+};
+
+enum class TextAlign { Left, Center, Right };
+
+// One control as a resource template gives it; the rectangle is in dialog units.
+struct ControlTemplate {
+    int id = -1; // -1 for statics that code never addresses
+    ControlKind kind = ControlKind::Static;
+    std::string text;
+    int x = 0, y = 0, cx = 0, cy = 0;
+    TextAlign align = TextAlign::Left;
+    bool group = false;      // WS_GROUP
+    bool border = true;      // edits
+    bool read_only = false;  // edits
+    bool disabled = false;   // WS_DISABLED
+    bool multiline = false;  // statics and edits
+};
+
+struct DialogTemplate {
+    std::string caption;
+    int x = 0, y = 0, cx = 0, cy = 0; // dialog units
+    std::string font = "MS Sans Serif";
+    int font_points = 8;
+    bool system_menu = true;
+    std::vector<ControlTemplate> controls;
+};
+
+enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition, ThumbTrack, Left, Right, EndScroll };
+
+// A modal dialog: the controls' state lives here, so a dialog's logic (set-up, enabling
+// rules, what OK stores) runs and is tested without a display; run_modal() shows it with
+// FLTK and keeps both sides in step. Subclasses override the hooks.
+class Dialog {
+public:
+    explicit Dialog(DialogTemplate dialog_template);
+    virtual ~Dialog();
+
+    const DialogTemplate& dialog_template() const { return m_template; }
+
+    // Hooks, as the dialog's message handlers.
+    virtual void on_init() {}
+    // A push button was pressed, a check box or radio toggled, a combo selection changed.
+    virtual void on_command(int id) {}
+    // A horizontal scroll bar was used; thumb is the position for ThumbPosition/ThumbTrack.
+    virtual void on_hscroll(int id, ScrollCode code, int thumb) {}
+    // OK was pressed: return false to keep the dialog open.
+    virtual bool on_ok() { return true; }
+    virtual void on_cancel() {}
+
+    // Shows the dialog and waits. Returns the code given to end() (kIdOk, kIdCancel, ...),
+    // or -1 when no display can be opened. parent: an X window id to stay above, or 0.
+    int run_modal(unsigned long parent = 0);
+    // Runs another dialog modally above this one.
+    int run_child(Dialog& child);
+    void end(int result);
+    bool ended() const { return m_ended; }
+    int result() const { return m_result; }
+
+    // What a user's action does, without a display (tests; the FLTK side calls these too).
+    void init();                 // on_init, as when the dialog appears
+    void click(int id);          // push button (OK and Cancel included), check box, radio
+    void type_text(int id, const std::string& text);
+    void choose_item(int id, int index);
+    void scroll(int id, ScrollCode code, int thumb = 0);
+
+    // Control state.
+    std::string text(int id) const;
+    void set_text(int id, const std::string& text);
+    bool checked(int id) const;
+    void set_checked(int id, bool checked);
+    bool enabled(int id) const;
+    void enable(int id, bool enabled);
+    void clear_items(int id);
+    void add_item(int id, const std::string& item);
+    std::vector<std::string> items(int id) const;
+    int selection(int id) const;  // -1 when nothing is chosen
+    void set_selection(int id, int index);
+    void set_scroll_range(int id, int min, int max);
+    std::pair<int, int> scroll_range(int id) const;
+    int scroll_pos(int id) const;
+    void set_scroll_pos(int id, int pos); // clamped to the range
+    void set_picture(int id, Image image);
+    const Image* picture(int id) const;
+    void set_font(int id, const std::string& family, int points, bool bold, bool italic);
+
+    struct ControlState {
+        std::string text;
+        bool checked = false;
+        bool enabled = true;
+        std::vector<std::string> items;
+        int selection = -1;
+        int min = 0, max = 100, pos = 0;
+        Image picture;
+        std::string font_family;
+        int font_points = 0;
+        bool font_bold = false, font_italic = false;
+    };
+    ControlState& state(int id);
+    const ControlState* find_state(int id) const;
+    const ControlTemplate* find_control(int id) const;
+
+    // The FLTK side, when shown; notified of every state change made from code.
+    struct View {
+        virtual ~View() = default;
+        virtual void refresh(int id) = 0;
+        virtual void close() = 0;
+    };
+
+private:
+    void changed(int id);
+
+    DialogTemplate m_template;
+    std::map<int, ControlState> m_states;
+    View* m_view = nullptr;
+    bool m_ended = false;
+    int m_result = 0;
+    friend class FltkDialogView;
+};
+
+// A message box with one OK button; also printed on stderr. Works without a display.
+void message_box(const std::string& text, const std::string& caption);
+
+// A file-open dialog. filters: (description, pattern) pairs such as ("Animations", "*.rlx").
+// nullopt when cancelled or when no display can be opened.
+std::optional<std::string> choose_open_file(const std::string& title,
+                                            const std::vector<std::pair<std::string, std::string>>& filters,
+                                            const std::string& initial_path = {});
+
+} // namespace platform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <vector>
+
+namespace platform {
+
+// A window that is an image in memory. Tests inject input and look at what was drawn.
+class HeadlessWindow : public Window {
+public:
+    HeadlessWindow(Loop& loop, WindowSpec spec, Size size);
+
+    Size size() const override { return {m_image.width(), m_image.height()}; }
+    WindowKind kind() const override { return m_spec.kind; }
+    void blit(const ImageView& image, Rect src, Rect dst, bool smooth = false) override;
+    void fill(Rect area, uint32_t rgb) override;
+    void flush() override {}
+    Point pointer_position() const override { return m_pointer; }
+    void set_pointer_position(Point screen) override { m_pointer = screen; }
+    void request_close() override;
+    unsigned long native_id() const override { return 0; }
+
+    const Image& contents() const { return m_image; } // Xrgb32
+    const WindowSpec& spec() const { return m_spec; }
+    // Queued like real input: the event reaches the handler from the loop (run or pump).
+    void inject(const Event& event);
+    int blit_count() const { return m_blits; }
+
+private:
+    Loop& m_loop;
+    WindowSpec m_spec;
+    Image m_image;
+    Point m_pointer;
+    int m_blits = 0;
+};
+
+class HeadlessDisplay : public Display {
+public:
+    explicit HeadlessDisplay(Size screen = {1920, 1080});
+
+    Loop& loop() override { return m_loop; }
+    Size screen_size() const override { return m_screen; }
+    Point pointer_position() const override { return m_pointer; }
+    void set_pointer_position(Point p) { m_pointer = p; }
+    std::unique_ptr<Window> create_window(const WindowSpec& spec, std::string* error) override;
+    // The screen "behind" the windows: set it to give capture_screen something to copy.
+    Image& desktop() { return m_desktop; }
+    Image capture_screen(Rect area) override;
+    bool claim_instance(const std::string& name) override;
+    void* native_display() const override { return nullptr; }
+
+    // The windows made so far that still exist, oldest first.
+    const std::vector<HeadlessWindow*>& windows() const { return m_windows; }
+    void forget(HeadlessWindow* window);
+
+private:
+    Loop m_loop;
+    Size m_screen;
+    Point m_pointer;
+    Image m_desktop;
+    std::vector<HeadlessWindow*> m_windows;
+    std::vector<std::string> m_claims;
+};
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/window.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The XScreenSaver host conventions every saver understands besides its own switches:
+//   --root / -root          draw into $XSCREENSAVER_WINDOW when set, else the root window
+//   --window-id ID / -window-id ID   draw into window ID (decimal or 0x-hex)
+//   --window                an ordinary window for trying the saver out
+struct HostOptions {
+    enum class Target { None, Root, WindowId, Windowed };
+    Target target = Target::None;
+    unsigned long window_id = 0; // Root (resolved) and WindowId
+};
+
+// Removes the host switches from `args` and returns what they asked. nullopt, with the
+// reason in *error, for a malformed one (a missing or unreadable window id).
+std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std::string* error);
+
+// "123", "0x7b" or "0X7B"; nullopt for anything else, zero and overflow included.
+std::optional<unsigned long> parse_window_id(const std::string& text);
+
+// The window a saver should make for these options, or `fallback` (normally its
+// full-screen spec) when the options name no target. Root needs the display to find
+// the root window when $XSCREENSAVER_WINDOW is unset.
+WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback);
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// ${XDG_CONFIG_HOME:-$HOME/.config}/<relative>, e.g. config_path("tizmo_32/tizmoscr.ini").
+std::filesystem::path config_path(const std::filesystem::path& relative);
+
+// An INI file read and written the way the Windows private-profile calls do it:
+// [Section] headers and key=value lines, section and key names compared without case,
+// every call reading the file afresh. Writing creates the file (and its folder) on first
+// use and replaces it through a temporary file and a rename, so a crash never leaves
+// half a file; other sections, keys and comments are kept as they were.
+class Profile {
+public:
+    explicit Profile(std::filesystem::path file) : m_file(std::move(file)) {}
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    // The leading decimal integer of the value (an optional sign, then digits; " 12abc" is
+    // 12, "abc" is 0); `fallback` when the file, section or key is missing. Values outside
+    // int wrap as the 32-bit original did.
+    int get_int(const std::string& section, const std::string& key, int fallback) const;
+
+    // The value with surrounding blanks and one pair of enclosing quotes removed;
+    // `fallback` when missing.
+    std::string get_string(const std::string& section, const std::string& key,
+                           const std::string& fallback) const;
+
+    // Returns false and says why (for example an unwritable folder) in *error.
+    bool write_string(const std::string& section, const std::string& key, const std::string& value,
+                      std::string* error = nullptr);
+    bool write_int(const std::string& section, const std::string& key, int value,
+                   std::string* error = nullptr);
+
+private:
+    std::filesystem::path m_file;
+};
+
+} // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/event.h"
+#include "platform/geometry.h"
+#include "platform/image.h"
+#include "platform/loop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+enum class WindowKind {
+    FullScreen, // covers the screen, stays on top, pointer hidden, keyboard and pointer grabbed
+    Child,      // fills a host's window (XScreenSaver, a preview area); the host owns input
+    Normal,     // an ordinary window for trying a saver; Escape or closing it ends the saver
+};
+
+struct WindowSpec {
+    WindowKind kind = WindowKind::FullScreen;
+    unsigned long parent = 0;  // Child: the host's X window id
+    Size size {640, 480};      // Normal: the client size
+    std::string title;
+    std::string class_name;    // WM_CLASS
+    bool opengl = false;       // choose a visual for a GLX context (double-buffered RGBA, deepest depth buffer)
+};
+
+class Window {
+public:
+    using EventHandler = std::function<void(const Event&)>;
+
+    virtual ~Window() = default;
+
+    virtual Size size() const = 0;
+    virtual WindowKind kind() const = 0;
+    void set_event_handler(EventHandler handler) { m_handler = std::move(handler); }
+
+    // Copies `src` of `image` onto `dst` of the window, converting through the palette,
+    // stretching when the sizes differ (smooth: a box filter, as HALFTONE stretching),
+    // mirroring when dst.width is negative. Drawn at once (MIT-SHM when the server has it).
+    virtual void blit(const ImageView& image, Rect src, Rect dst, bool smooth = false) = 0;
+    virtual void fill(Rect area, uint32_t rgb) = 0;
+    // Sends what was drawn to the server.
+    virtual void flush() = 0;
+
+    // Pointer in screen coordinates; moving it is for savers that park the pointer.
+    virtual Point pointer_position() const = 0;
+    virtual void set_pointer_position(Point screen) = 0;
+
+    // Asks for a Close event, delivered by the loop (a posted WM_CLOSE).
+    virtual void request_close() = 0;
+
+    // The X window id; 0 for a headless window.
+    virtual unsigned long native_id() const = 0;
+
+protected:
+    void deliver(const Event& event)
+    {
+        if (m_handler)
+            m_handler(event);
+    }
+
+private:
+    EventHandler m_handler;
+};
+
+// A connection to a screen with its loop: X11 for real windows, headless for tests and
+// rendering to files.
+class Display {
+public:
+    // Null, with the reason in *error, when no X server can be reached.
+    static std::unique_ptr<Display> open_x11(std::string* error);
+    static std::unique_ptr<Display> open_headless(Size screen = {1920, 1080});
+
+    virtual ~Display() = default;
+
+    virtual Loop& loop() = 0;
+    virtual Size screen_size() const = 0;
+    virtual Point pointer_position() const = 0;
+
+    // Null, with the reason in *error, when the window cannot be made (a parent id that
+    // is not a window, say).
+    virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, std::string* error) = 0;
+
+    // The given part of the screen as it is now (before the saver's own window appears).
+    virtual Image capture_screen(Rect area) = 0;
+
+    // One running instance per name on this display (an X selection): true when this
+    // process holds it now, false when another one does.
+    virtual bool claim_instance(const std::string& name) = 0;
+
+    // Backend handles for the GL binding: the Xlib Display*, or null when headless.
+    virtual void* native_display() const = 0;
+};
+
+} // namespace platform
