@@ -1,0 +1,159 @@
+# Harness for the end-to-end tests. Source it first thing in a test script:
+#
+#   #!/usr/bin/env bash
+#   # requires: tizmo_32
+#   source "$(dirname "$0")/../lib.sh"
+#   e2e_xvfb 1024x768
+#   e2e_start saver "$(e2e_bin tizmo_32)"
+#   e2e_wait_window "ScreenSaver.TZMSAV32"
+#   e2e_shot first
+#   ...
+#   e2e_pass
+#
+# Every process started here, Xvfb included, is ended when the script exits. The
+# settings live in a fresh $XDG_CONFIG_HOME, so a test never touches the user's own.
+# Screenshots and logs are kept in $SAVERS_BUILD_DIR/e2e-artifacts/<test>/ when a test
+# fails, to look at afterwards.
+
+set -euo pipefail
+
+E2E_NAME="$(basename "$(dirname "$0")").$(basename "$0" .sh)"
+E2E_SOURCE_DIR="${SAVERS_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+E2E_BUILD_DIR="${SAVERS_BUILD_DIR:-$E2E_SOURCE_DIR/build}"
+E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")"
+E2E_PIDS=()
+E2E_OK=0
+
+export HOME="$E2E_TMP/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$XDG_CONFIG_HOME"
+unset XSCREENSAVER_WINDOW || true
+
+e2e_log() { echo "[$E2E_NAME] $*" >&2; }
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    sleep 0.2
+    for pid in "${E2E_PIDS[@]}"; do
+        kill -9 "$pid" 2>/dev/null || true
+    done
+    if [ "$E2E_OK" != 1 ]; then
+        local keep="$E2E_BUILD_DIR/e2e-artifacts/$E2E_NAME"
+        rm -rf "$keep" && mkdir -p "$keep" && cp -r "$E2E_TMP"/. "$keep"/ 2>/dev/null || true
+        for log in "$E2E_TMP"/*.log; do
+            [ -f "$log" ] || continue
+            echo "----- $(basename "$log")" >&2
+            tail -n 20 "$log" >&2
+        done
+        e2e_log "artefacts kept in $keep"
+    fi
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+e2e_fail() { e2e_log "FAIL: $*"; exit 1; }
+e2e_skip() { e2e_log "SKIP: $*"; E2E_OK=1; exit 77; }
+e2e_pass() { E2E_OK=1; e2e_log "pass"; exit 0; }
+e2e_need() { command -v "$1" >/dev/null 2>&1 || e2e_skip "$1 is not installed"; }
+
+# The path of a program of the build, failing when it was not built.
+e2e_bin() {
+    local path="$E2E_BUILD_DIR/bin/$1"
+    [ -x "$path" ] || e2e_fail "$path was not built"
+    echo "$path"
+}
+e2e_shotstat() { "$E2E_BUILD_DIR/tests/shotstat" "$@"; }
+
+# e2e_xvfb [WxH]: a private X server on a free display number; sets DISPLAY.
+e2e_xvfb() {
+    e2e_need Xvfb
+    local size="${1:-1024x768}" fdfile="$E2E_TMP/xvfb.display"
+    exec {E2E_XVFB_FD}>"$fdfile"
+    Xvfb -displayfd "$E2E_XVFB_FD" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    exec {E2E_XVFB_FD}>&-
+    local i
+    for i in $(seq 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    [ -s "$fdfile" ] || e2e_fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
+# e2e_start NAME COMMAND...: runs a program in the background, output in NAME.log;
+# its pid is in E2E_PID_<NAME>.
+e2e_start() {
+    local name="$1"; shift
+    "$@" >"$E2E_TMP/$name.log" 2>&1 &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    printf -v "E2E_PID_$name" '%s' "$pid"
+}
+e2e_pid() { local v="E2E_PID_$1"; echo "${!v}"; }
+e2e_running() { kill -0 "$(e2e_pid "$1")" 2>/dev/null; }
+e2e_logfile() { echo "$E2E_TMP/$1.log"; }
+
+# e2e_wait_exit NAME SECONDS: true when the program ended within the time; its exit code
+# is then in E2E_STATUS.
+e2e_wait_exit() {
+    local pid; pid="$(e2e_pid "$1")"
+    local deadline=$(( $(date +%s%N) + ${2%.*} * 1000000000 ))
+    while kill -0 "$pid" 2>/dev/null; do
+        [ "$(date +%s%N)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+    E2E_STATUS=0
+    wait "$pid" || E2E_STATUS=$?
+    return 0
+}
+
+# e2e_wait_window NAME [SECONDS]: waits for a mapped window whose name or class matches,
+# and prints its id.
+e2e_wait_window() {
+    e2e_need xdotool
+    local pattern="$1" seconds="${2:-10}" id i
+    for i in $(seq $((seconds * 10))); do
+        id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+        [ -n "$id" ] || id=$(xdotool search --onlyvisible --class "$pattern" 2>/dev/null | head -n1 || true)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    e2e_fail "no window \"$pattern\" within ${seconds}s"
+}
+
+# e2e_until SECONDS COMMAND...: retries the command every 0.2 s until it succeeds.
+e2e_until() {
+    local seconds="$1"; shift
+    local i
+    for i in $(seq $((seconds * 5))); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# e2e_shot NAME [WINDOW]: screenshot of the root window (or of WINDOW) as NAME.png; prints the path.
+e2e_shot() {
+    e2e_need import
+    local file="$E2E_TMP/$1.png"
+    import -window "${2:-root}" "$file" 2>>"$E2E_TMP/import.log" || e2e_fail "screenshot $1 failed"
+    echo "$file"
+}
+
+# e2e_host_window [WxH]: an ordinary window for savers to draw into (--window-id, /p);
+# prints its id. It stays until the test ends.
+e2e_host_window() {
+    e2e_need xdotool
+    local size="${1:-320x240}"
+    e2e_start hostwin "$E2E_BUILD_DIR/tests/hostwin" "${size%x*}" "${size#*x}"
+    local id
+    id=$(e2e_wait_window "e2e host window" 10)
+    echo "$id"
+}
+
+# The settings file of a saver inside this test's $XDG_CONFIG_HOME.
+e2e_config() { echo "$XDG_CONFIG_HOME/$1"; }
