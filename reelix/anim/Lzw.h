@@ -1,0 +1,28 @@
+#pragma once
+// The LZW code stream of one frame record, decoded straight into a bottom-up bitmap.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace reelix {
+
+// Bytes of the decoding table for a record of this length.
+unsigned LzwTableBytes(int nRecordLength);
+
+// Decodes the record (its length dword first) into rows of the bitmap. pTopRow is the
+// highest-addressed row, nRowStep the negative stride, nRowPadding the stride minus the
+// data bytes of a row. pTable holds LzwTableBytes(record length) bytes. A stream that runs
+// past its record or holds a code that is not yet defined ends there; the rows keep their
+// previous pixels where nothing was decoded.
+void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                    uint32_t* pTable, int nBitsPerPixel);
+
+// The stream byte as it lands in the bitmap (and back: each transform is its own inverse).
+uint8_t TransformPixelByte(uint8_t b, int nBitsPerPixel);
+
+// Codes the bytes (rows top first, no padding) as one frame record: the length dword, the
+// code stream and zero padding to a whole dword.
+std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes);
+
+} // namespace reelix
