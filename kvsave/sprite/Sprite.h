@@ -96,6 +96,7 @@ public:
     // as tall as the image). The source image is copied deeply; strings, notifier,
     // document, 8-bit block and bounce height are not. Angle 90, m_nWait = KvRand() % 300.
     explicit CAnimSprite(const CSprite& other);
+    CAnimSprite(const CAnimSprite& other) : CAnimSprite(static_cast<const CSprite&>(other)) {}
 
     static constexpr const char* kClassName = "CAnimSprite";
     const char* GetClassName() const override { return kClassName; }

@@ -1,0 +1,332 @@
+#include "dib/Dib.h"
+
+#include "dib/Halftone.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace kvsave {
+
+namespace {
+
+constexpr uint64_t kMaxBlock = uint64_t(1) << 31;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+int ColorsForBits(int bits, uint32_t clrUsed)
+{
+    if (clrUsed != 0)
+        return int(std::min<uint32_t>(clrUsed, 0x7FFFFFFF));
+    switch (bits) {
+    case 1: return 2;
+    case 4: return 16;
+    case 8: return 256;
+    default: return 0;
+    }
+}
+
+// The standard 16-colour set the table of a new image is filled with.
+const RgbQuad kStandard16[16] = {
+    {0, 0, 0, 0},       {0, 0, 128, 0},   {0, 128, 0, 0},   {0, 128, 128, 0},
+    {128, 0, 0, 0},     {128, 0, 128, 0}, {128, 128, 0, 0}, {192, 192, 192, 0},
+    {128, 128, 128, 0}, {0, 0, 255, 0},   {0, 255, 0, 0},   {0, 255, 255, 0},
+    {255, 0, 0, 0},     {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0},
+};
+
+bool SetError(std::string* error, const char* text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Expands 8-bit run-length data into bottom-up rows; what runs past the image is dropped.
+void ExpandRle8(const uint8_t* in, size_t size, uint8_t* out, int width, int height, int rowSize)
+{
+    size_t i = 0;
+    int x = 0, y = 0;
+    auto put = [&](uint8_t v) {
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            out[size_t(y) * rowSize + x] = v;
+        ++x;
+    };
+    while (i + 1 < size && y < height) {
+        uint8_t count = in[i], value = in[i + 1];
+        i += 2;
+        if (count > 0) {
+            for (int k = 0; k < count; ++k)
+                put(value);
+        } else if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 1 >= size)
+                break;
+            x += in[i];
+            y += in[i + 1];
+            i += 2;
+        } else {
+            for (int k = 0; k < value && i < size; ++k)
+                put(in[i++]);
+            if (value & 1)
+                ++i;
+        }
+    }
+}
+
+} // namespace
+
+BitmapInfoHeader ReadInfoHeader(const DibBlock& block)
+{
+    BitmapInfoHeader h{};
+    h.biSize = 0;
+    h.biPlanes = 0;
+    if (block.size() >= sizeof h)
+        std::memcpy(&h, block.data(), sizeof h);
+    return h;
+}
+
+void WriteInfoHeader(DibBlock& block, const BitmapInfoHeader& h)
+{
+    if (block.size() < sizeof h)
+        block.resize(sizeof h);
+    std::memcpy(block.data(), &h, sizeof h);
+}
+
+bool IsCoreHeader(const DibBlock& block)
+{
+    return block.size() >= 4 && Le32(block.data()) != kInfoHeaderSize;
+}
+
+int DibWidth(const DibBlock& block)
+{
+    if (IsCoreHeader(block))
+        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 4) : 0;
+    return ReadInfoHeader(block).biWidth;
+}
+
+int DibHeight(const DibBlock& block)
+{
+    if (IsCoreHeader(block))
+        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 6) : 0;
+    return ReadInfoHeader(block).biHeight;
+}
+
+int DibBitCount(const DibBlock& block)
+{
+    if (IsCoreHeader(block))
+        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 10) : 0;
+    return ReadInfoHeader(block).biBitCount;
+}
+
+int DibNumColors(const DibBlock& block)
+{
+    if (IsCoreHeader(block))
+        return ColorsForBits(DibBitCount(block), 0);
+    BitmapInfoHeader h = ReadInfoHeader(block);
+    return ColorsForBits(h.biBitCount, h.biClrUsed);
+}
+
+uint16_t DibPaletteSize(const DibBlock& block)
+{
+    return uint16_t(DibNumColors(block) * (IsCoreHeader(block) ? 3 : 4));
+}
+
+int DibRowSize(int bitCount, int width)
+{
+    return int(((int64_t(bitCount) * width + 31) / 32) * 4);
+}
+
+uint64_t DibPackedSize(const BitmapInfoHeader& h)
+{
+    if (h.biWidth < 0 || h.biHeight < 0)
+        return 0;
+    uint64_t colors = uint64_t(ColorsForBits(h.biBitCount, h.biClrUsed));
+    uint64_t row = ((uint64_t(h.biBitCount) * uint64_t(h.biWidth) + 31) / 32) * 4;
+    return kInfoHeaderSize + colors * 4 + row * uint64_t(h.biHeight);
+}
+
+DibBlock CreateDib(int width, int height, int bits)
+{
+    if (width < 0 || height < 0)
+        return {};
+    if (bits <= 1)
+        bits = 1;
+    else if (bits <= 4)
+        bits = 4;
+    else if (bits <= 8)
+        bits = 8;
+    else if (bits <= 24)
+        bits = 24;
+    else
+        bits = 4;
+    BitmapInfoHeader h{};
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biBitCount = uint16_t(bits);
+    h.biClrUsed = uint32_t(ColorsForBits(bits, 0));
+    uint64_t size = DibPackedSize(h);
+    if (size > kMaxBlock)
+        return {};
+    DibBlock block(size, 0);
+    WriteInfoHeader(block, h);
+    auto* table = reinterpret_cast<RgbQuad*>(block.data() + kInfoHeaderSize);
+    if (h.biClrUsed >= 16)
+        for (uint32_t i = 0; i < h.biClrUsed; ++i)
+            table[i] = kStandard16[i % 16];
+    return block;
+}
+
+Palette CreateDibPalette(const DibBlock& block)
+{
+    int colors = DibNumColors(block);
+    bool core = IsCoreHeader(block);
+    size_t headerSize = core ? kCoreHeaderSize : kInfoHeaderSize;
+    size_t entrySize = core ? 3 : 4;
+    if (colors <= 0 || block.size() < headerSize)
+        return {};
+    size_t available = (block.size() - headerSize) / entrySize;
+    size_t count = std::min<size_t>(size_t(colors), available);
+    Palette palette(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* e = block.data() + headerSize + i * entrySize;
+        palette[i] = PaletteEntry{e[2], e[1], e[0], 0};
+    }
+    return palette;
+}
+
+void FillDibColorTable(DibBlock& block, const Palette* palette, int mode)
+{
+    if (block.size() < kInfoHeaderSize || IsCoreHeader(block))
+        return;
+    BitmapInfoHeader h = ReadInfoHeader(block);
+    int count = DibNumColors(block);
+    if (count == 3 && h.biCompression == BI_BITFIELDS)
+        count = 0;
+    size_t room = (block.size() - kInfoHeaderSize) / 4;
+    count = int(std::min<size_t>(size_t(std::max(count, 0)), room));
+    if (count == 0)
+        return;
+    uint8_t* table = block.data() + kInfoHeaderSize;
+    if (mode == 1) {
+        // Palette-relative: 16-bit indices in the table's bytes.
+        for (int i = 0; i < count; ++i) {
+            table[i * 2] = uint8_t(i & 0xFF);
+            table[i * 2 + 1] = uint8_t(i >> 8);
+        }
+        return;
+    }
+    Palette stock;
+    if (!palette) {
+        // The stock default palette: the twenty reserved system colours.
+        const auto& ht = HalftoneEntries();
+        stock.assign(ht.begin(), ht.begin() + 10);
+        stock.insert(stock.end(), ht.end() - 10, ht.end());
+        palette = &stock;
+    }
+    size_t n = std::min<size_t>({size_t(count), palette->size(), size_t(256)});
+    for (size_t i = 0; i < n; ++i) {
+        const PaletteEntry& e = (*palette)[i];
+        table[i * 4 + 0] = e.peBlue;
+        table[i * 4 + 1] = e.peGreen;
+        table[i * 4 + 2] = e.peRed;
+        table[i * 4 + 3] = 0;
+    }
+}
+
+DibBlock ReadDibBytes(const uint8_t* data, size_t size, std::string* error)
+{
+    if (size < 14 + 4 || data[0] != 'B' || data[1] != 'M')
+        return SetError(error, "not a bitmap file (no \"BM\" header)"), DibBlock{};
+    uint32_t bitsOffset = Le32(data + 10);
+    uint32_t headerSize = Le32(data + 14);
+    if (headerSize == kCoreHeaderSize)
+        return SetError(error, "old-style (OS/2 core) bitmap headers are not supported"), DibBlock{};
+    if (headerSize < kInfoHeaderSize || size < 14 + uint64_t(headerSize))
+        return SetError(error, "bitmap header is truncated or malformed"), DibBlock{};
+    BitmapInfoHeader h;
+    std::memcpy(&h, data + 14, sizeof h);
+    h.biSize = kInfoHeaderSize;
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 65535 || h.biHeight > 65535 ||
+        h.biHeight < -65535)
+        return SetError(error, "bitmap size is out of range"), DibBlock{};
+    if (h.biCompression == BI_RLE4)
+        return SetError(error, "4-bit run-length bitmaps are not supported"), DibBlock{};
+    bool rle8 = h.biCompression == BI_RLE8;
+    if (rle8 && (h.biBitCount != 8 || h.biHeight < 0))
+        return SetError(error, "malformed run-length bitmap"), DibBlock{};
+    if (h.biClrUsed == 0 && h.biBitCount <= 8)
+        h.biClrUsed = 1u << h.biBitCount;
+    if (h.biBitCount <= 8 && h.biClrUsed > 256)
+        return SetError(error, "bitmap colour table is too large"), DibBlock{};
+    bool topDown = h.biHeight < 0;
+    int height = topDown ? -h.biHeight : h.biHeight;
+    h.biHeight = height;
+    int rowSize = DibRowSize(h.biBitCount, h.biWidth);
+    uint64_t bitsSize = uint64_t(rowSize) * height;
+    size_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
+    size_t tableSize = size_t(h.biClrUsed) * 4;
+    size_t tablePos = 14 + headerSize;
+    if (tablePos + masks + tableSize > size)
+        return SetError(error, "bitmap colour table is truncated"), DibBlock{};
+    size_t pos = bitsOffset != 0 ? bitsOffset : tablePos + masks + tableSize;
+    if (pos > size)
+        return SetError(error, "bitmap pixel data is missing"), DibBlock{};
+    size_t head = kInfoHeaderSize + masks + tableSize;
+    if (head + bitsSize > kMaxBlock)
+        return SetError(error, "bitmap is too large"), DibBlock{};
+    if (!rle8) {
+        if (size - pos < bitsSize)
+            return SetError(error, "bitmap pixel data is truncated"), DibBlock{};
+        if (h.biSizeImage == 0)
+            h.biSizeImage = uint32_t(bitsSize);
+    } else {
+        h.biCompression = BI_RGB;
+        h.biSizeImage = uint32_t(bitsSize);
+    }
+    DibBlock block(head + bitsSize, 0);
+    std::memcpy(block.data() + kInfoHeaderSize, data + tablePos, masks + tableSize);
+    uint8_t* bits = block.data() + head;
+    if (rle8) {
+        ExpandRle8(data + pos, size - pos, bits, h.biWidth, height, rowSize);
+    } else if (topDown) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(bits + size_t(height - 1 - y) * rowSize, data + pos + size_t(y) * rowSize, rowSize);
+    } else {
+        std::memcpy(bits, data + pos, bitsSize);
+    }
+    WriteInfoHeader(block, h);
+    return block;
+}
+
+DibBlock ReadDibFile(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return SetError(error, "cannot open the file"), DibBlock{};
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ReadDibBytes(bytes.data(), bytes.size(), error);
+}
+
+std::vector<uint8_t> DibToFileBytes(const DibBlock& block)
+{
+    BitmapInfoHeader h = ReadInfoHeader(block);
+    size_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
+    uint32_t offBits = uint32_t(14 + kInfoHeaderSize + masks + DibPaletteSize(block));
+    uint32_t fileSize = uint32_t(14 + block.size());
+    std::vector<uint8_t> out(14 + block.size(), 0);
+    out[0] = 'B';
+    out[1] = 'M';
+    std::memcpy(&out[2], &fileSize, 4);
+    std::memcpy(&out[10], &offBits, 4);
+    if (!block.empty())
+        std::memcpy(out.data() + 14, block.data(), block.size());
+    return out;
+}
+
+} // namespace kvsave

@@ -1,0 +1,294 @@
+#include "scene/Archive.h"
+
+#include "dib/DIB.h"
+#include "sprite/Sprite.h"
+
+#include <cstring>
+
+namespace kvsave {
+
+namespace {
+
+// The classes a scene may hold, all schema 0.
+enum ClassId { kClassDib, kClassSprite, kClassPhasedSprite, kClassAnimSprite, kClassCount };
+const char* const kClassNames[kClassCount] = {CDIB::kClassName, CSprite::kClassName,
+                                              CPhasedSprite::kClassName, CAnimSprite::kClassName};
+
+constexpr uint16_t kNullTag = 0x0000;
+constexpr uint16_t kNewClassTag = 0xFFFF;
+constexpr uint16_t kClassTag = 0x8000;
+constexpr size_t kMaxMapCount = 0x7FFE;
+constexpr size_t kMaxClassName = 64;
+
+int ClassIdOf(const CSprite* sprite)
+{
+    if (dynamic_cast<const CAnimSprite*>(sprite))
+        return kClassAnimSprite;
+    if (dynamic_cast<const CPhasedSprite*>(sprite))
+        return kClassPhasedSprite;
+    return kClassSprite;
+}
+
+} // namespace
+
+CArchive::CArchive(std::span<const uint8_t> input) : m_loading(true), m_input(input)
+{
+    m_table.push_back(Entry{});
+}
+
+CArchive::CArchive() : m_loading(false)
+{
+    m_table.push_back(Entry{});
+}
+
+void CArchive::Fail(const std::string& problem, const char* what) const
+{
+    std::string where;
+    for (const std::string& c : m_context)
+        where += c + ": ";
+    if (what)
+        where += what;
+    throw ArchiveError(where + " at scene byte " + std::to_string(m_pos) + ": " + problem);
+}
+
+void CArchive::Need(size_t count, const char* what) const
+{
+    if (Remaining() < count)
+        Fail("the scene ends early (" + std::to_string(count) + " bytes needed, " +
+                 std::to_string(Remaining()) + " left)",
+             what);
+}
+
+const uint8_t* CArchive::Take(size_t count, const char* what)
+{
+    Need(count, what);
+    const uint8_t* p = m_input.data() + m_pos;
+    m_pos += count;
+    return p;
+}
+
+uint16_t CArchive::ReadWord(const char* what)
+{
+    const uint8_t* p = Take(2, what);
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+int16_t CArchive::ReadShort(const char* what)
+{
+    return int16_t(ReadWord(what));
+}
+
+uint32_t CArchive::ReadDword(const char* what)
+{
+    const uint8_t* p = Take(4, what);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
+
+std::string CArchive::ReadString(const char* what)
+{
+    auto readLength = [&](bool* wide) -> uint32_t {
+        uint8_t b = *Take(1, what);
+        if (b < 0xFF)
+            return b;
+        uint16_t w = ReadWord(what);
+        if (w == 0xFFFE) {
+            if (!wide)
+                Fail("malformed string length", what);
+            *wide = true;
+            return 0;
+        }
+        if (w < 0xFFFF)
+            return w;
+        return ReadDword(what);
+    };
+    bool wide = false;
+    uint32_t n = readLength(&wide);
+    if (!wide) {
+        const uint8_t* p = Take(n, what);
+        return std::string(reinterpret_cast<const char*>(p), n);
+    }
+    n = readLength(nullptr);
+    const uint8_t* p = Take(size_t(n) * 2, what);
+    // 16-bit text to single bytes: Latin-1 as is, anything else as '?'.
+    std::string s(n, '?');
+    for (uint32_t i = 0; i < n; ++i) {
+        unsigned c = p[2 * i] | (p[2 * i + 1] << 8);
+        if (c < 0x100)
+            s[i] = char(c);
+    }
+    return s;
+}
+
+std::vector<uint8_t> CArchive::ReadBytes(uint32_t count, const char* what)
+{
+    const uint8_t* p = Take(count, what);
+    return std::vector<uint8_t>(p, p + count);
+}
+
+int CArchive::ReadClassTag(const char* what, bool* isNull)
+{
+    *isNull = false;
+    uint16_t tag = ReadWord(what);
+    if (tag == kNullTag) {
+        *isNull = true;
+        return -1;
+    }
+    if (tag == kNewClassTag) {
+        if (m_table.size() > kMaxMapCount)
+            Fail("bad index: the class and object table is full", what);
+        uint16_t schema = ReadWord("class schema");
+        uint16_t length = ReadWord("class name length");
+        if (length >= kMaxClassName)
+            Fail("bad class: name of " + std::to_string(length) + " characters", what);
+        const uint8_t* p = Take(length, "class name");
+        std::string name(reinterpret_cast<const char*>(p), length);
+        int id = -1;
+        for (int i = 0; i < kClassCount; ++i)
+            if (name == kClassNames[i])
+                id = i;
+        if (id < 0)
+            Fail("bad class: unknown class \"" + name + "\"", what);
+        if (schema != 0)
+            Fail("bad schema " + std::to_string(schema) + " for class " + name, what);
+        m_table.push_back(Entry{Kind::Class, id, nullptr});
+        return id;
+    }
+    if (tag & kClassTag) {
+        size_t index = tag & 0x7FFF;
+        if (index >= m_table.size() || m_table[index].kind != Kind::Class)
+            Fail("bad index: tag 0x" + [&] {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "%04X", tag);
+                return std::string(buf);
+            }() + " names no class read so far", what);
+        return m_table[index].classId;
+    }
+    if (tag >= m_table.size() || m_table[tag].kind != Kind::Object)
+        Fail("bad index: object reference " + std::to_string(tag) + " is not in the table", what);
+    // Every object of a scene is stored once; a second use would share one owned object.
+    Fail("object " + std::to_string(tag) + " is referenced a second time", what);
+}
+
+std::unique_ptr<CDIB> CArchive::ReadDibObject(const char* what)
+{
+    bool isNull;
+    int id = ReadClassTag(what, &isNull);
+    if (isNull)
+        return nullptr;
+    if (id != kClassDib)
+        Fail(std::string("a ") + kClassNames[id] + " where a CDIB is required", what);
+    auto dib = std::make_unique<CDIB>();
+    m_table.push_back(Entry{Kind::Object, id, dib.get()});
+    Scope scope(*this, CDIB::kClassName);
+    dib->Serialize(*this);
+    return dib;
+}
+
+std::unique_ptr<CSprite> CArchive::ReadSpriteObject(const char* what)
+{
+    bool isNull;
+    int id = ReadClassTag(what, &isNull);
+    if (isNull)
+        return nullptr;
+    std::unique_ptr<CSprite> sprite;
+    switch (id) {
+    case kClassSprite: sprite = std::make_unique<CSprite>(); break;
+    case kClassPhasedSprite: sprite = std::make_unique<CPhasedSprite>(); break;
+    case kClassAnimSprite: sprite = std::make_unique<CAnimSprite>(); break;
+    default: Fail(std::string("a ") + kClassNames[id] + " where a sprite is required", what);
+    }
+    m_table.push_back(Entry{Kind::Object, id, sprite.get()});
+    Scope scope(*this, kClassNames[id]);
+    sprite->Serialize(*this);
+    return sprite;
+}
+
+void CArchive::WriteWord(uint16_t v)
+{
+    m_output.push_back(uint8_t(v));
+    m_output.push_back(uint8_t(v >> 8));
+}
+
+void CArchive::WriteShort(int16_t v)
+{
+    WriteWord(uint16_t(v));
+}
+
+void CArchive::WriteDword(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        m_output.push_back(uint8_t(v >> (8 * i)));
+}
+
+void CArchive::WriteString(const std::string& s)
+{
+    size_t n = s.size();
+    if (n < 0xFF) {
+        m_output.push_back(uint8_t(n));
+    } else if (n < 0xFFFE) {
+        m_output.push_back(0xFF);
+        WriteWord(uint16_t(n));
+    } else {
+        m_output.push_back(0xFF);
+        WriteWord(0xFFFF);
+        WriteDword(uint32_t(n));
+    }
+    m_output.insert(m_output.end(), s.begin(), s.end());
+}
+
+void CArchive::WriteBytes(std::span<const uint8_t> bytes)
+{
+    m_output.insert(m_output.end(), bytes.begin(), bytes.end());
+}
+
+void CArchive::WriteClassTag(int classId)
+{
+    for (size_t i = 1; i < m_table.size(); ++i)
+        if (m_table[i].kind == Kind::Class && m_table[i].classId == classId) {
+            WriteWord(uint16_t(kClassTag | i));
+            return;
+        }
+    if (m_table.size() > kMaxMapCount)
+        throw ArchiveError("too many objects to store in one scene");
+    const char* name = kClassNames[classId];
+    WriteWord(kNewClassTag);
+    WriteWord(0);
+    WriteWord(uint16_t(std::strlen(name)));
+    WriteBytes(std::span(reinterpret_cast<const uint8_t*>(name), std::strlen(name)));
+    m_table.push_back(Entry{Kind::Class, classId, nullptr});
+}
+
+void CArchive::WriteDibObject(CDIB* dib)
+{
+    if (!dib) {
+        WriteWord(kNullTag);
+        return;
+    }
+    for (size_t i = 1; i < m_table.size(); ++i)
+        if (m_table[i].kind == Kind::Object && m_table[i].object == dib) {
+            WriteWord(uint16_t(i));
+            return;
+        }
+    WriteClassTag(kClassDib);
+    m_table.push_back(Entry{Kind::Object, kClassDib, dib});
+    dib->Serialize(*this);
+}
+
+void CArchive::WriteSpriteObject(CSprite* sprite)
+{
+    if (!sprite) {
+        WriteWord(kNullTag);
+        return;
+    }
+    for (size_t i = 1; i < m_table.size(); ++i)
+        if (m_table[i].kind == Kind::Object && m_table[i].object == sprite) {
+            WriteWord(uint16_t(i));
+            return;
+        }
+    int id = ClassIdOf(sprite);
+    WriteClassTag(id);
+    m_table.push_back(Entry{Kind::Object, id, sprite});
+    sprite->Serialize(*this);
+}
+
+} // namespace kvsave

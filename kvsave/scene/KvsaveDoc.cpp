@@ -1,0 +1,166 @@
+#include "scene/KvsaveDoc.h"
+
+#include "dib/Halftone.h"
+#include "scene/Archive.h"
+#include "sprite/Sprite.h"
+
+#include <fstream>
+#include <new>
+
+namespace kvsave {
+
+bool CKvsaveDoc::OnNewDocument()
+{
+    DeleteContents();
+    m_nWidth = 640;
+    m_nHeight = 480;
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CKvsaveDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.WriteWord(uint16_t(m_nWidth));
+        ar.WriteWord(uint16_t(m_nHeight));
+        ar.WriteWord(uint16_t(m_nReservedA));
+        ar.WriteString(m_strBackgroundFile);
+        ar.WriteString(m_strTitle);
+        ar.WriteWord(uint16_t(m_nBackgroundKind));
+        ar.WriteWord(uint16_t(m_nGradientDirection));
+        ar.WriteWord(uint16_t(m_nBitmapPlacement));
+        ar.WriteWord(uint16_t(m_nReservedB));
+        ar.WriteDword(m_crSolid);
+        ar.WriteDword(m_crGradientStart);
+        ar.WriteDword(m_crGradientEnd);
+        ar.WriteDword(m_pBackground ? 1 : 0);
+        if (m_pBackground)
+            ar.WriteDibObject(m_pBackground.get());
+        m_sprites.Serialize(ar);
+        return;
+    }
+    m_nWidth = ar.ReadWord("design width");
+    m_nHeight = ar.ReadWord("design height");
+    m_nReservedA = ar.ReadWord("reserved A");
+    m_strBackgroundFile = ar.ReadString("background file");
+    m_strTitle = ar.ReadString("title");
+    m_nBackgroundKind = ar.ReadWord("background kind");
+    m_nGradientDirection = ar.ReadWord("gradient direction");
+    m_nBitmapPlacement = ar.ReadWord("bitmap placement");
+    m_nReservedB = ar.ReadWord("reserved B");
+    m_crSolid = ar.ReadDword("solid colour");
+    m_crGradientStart = ar.ReadDword("gradient start colour");
+    m_crGradientEnd = ar.ReadDword("gradient end colour");
+    if (ar.ReadDword("background present") != 0) {
+        CArchive::Scope scope(ar, "background");
+        SetBackground(ar.ReadDibObject("background record").release());
+    }
+    m_sprites.Serialize(ar);
+    SetModifiedFlag(false);
+}
+
+void CKvsaveDoc::DeleteContents()
+{
+    m_sprites.DeleteAll();
+    m_pBackground.reset();
+}
+
+bool CKvsaveDoc::SetBackground(CDIB* p)
+{
+    m_pBackground.reset(p);
+    return true;
+}
+
+DibBlock CKvsaveDoc::BuildBackground(int width, int height) const
+{
+    const Palette palette = HalftonePalette();
+    switch (m_nBackgroundKind) {
+    case kBackgroundGradient:
+        return GradientDib(m_crGradientStart, m_crGradientEnd, width, height, m_nGradientDirection != 0, palette);
+    case kBackgroundSolid:
+        return SolidDib(m_crSolid, width, height, palette);
+    case kBackgroundBitmap: {
+        if (!m_pBackground || !m_pBackground->HasImage())
+            return {};
+        const DibBlock& source = m_pBackground->GetBlock();
+        switch (m_nBitmapPlacement) {
+        case kPlacementFit:
+            if (DibWidth(source) == width && DibHeight(source) == height)
+                return ConvertDib(source, palette);
+            return StretchDib(source, width, height, palette);
+        case kPlacementCentre:
+            return CenterDib(source, palette, width, height);
+        case kPlacementTile:
+            return TileDib(source, palette, width, height);
+        default:
+            return {};
+        }
+    }
+    default:
+        return {};
+    }
+}
+
+bool CKvsaveDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* error, size_t* consumed)
+{
+    DeleteContents();
+    SetModifiedFlag(true);
+    try {
+        CArchive ar(bytes);
+        Serialize(ar);
+        if (consumed)
+            *consumed = ar.Position();
+    } catch (const ArchiveError& e) {
+        DeleteContents();
+        if (error)
+            *error = e.what();
+        return false;
+    } catch (const std::bad_alloc&) {
+        DeleteContents();
+        if (error)
+            *error = "out of memory while reading the scene";
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        if (error)
+            *error = "cannot open " + path;
+        return false;
+    }
+    uint64_t size = uint64_t(in.tellg());
+    if (offset > size) {
+        if (error)
+            *error = path + ": the scene offset " + std::to_string(offset) + " lies beyond the end of the file (" +
+                     std::to_string(size) + " bytes)";
+        return false;
+    }
+    std::vector<uint8_t> bytes(size_t(size - offset));
+    in.seekg(std::streamoff(offset));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        if (error)
+            *error = "cannot read " + path;
+        return false;
+    }
+    std::string why;
+    if (!LoadFromBytes(bytes, &why)) {
+        if (error)
+            *error = path + ": the scene cannot be read: " + why;
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> CKvsaveDoc::SaveToBytes()
+{
+    CArchive ar;
+    Serialize(ar);
+    return ar.Output();
+}
+
+} // namespace kvsave
