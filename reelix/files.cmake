@@ -10,3 +10,8 @@ add_library(reelix_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/anim/AnimationWriter.cpp
 )
 target_include_directories(reelix_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+
+savers_add_test(reelix_gfx_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx/tests/GfxTests.cpp LIBS reelix_core)
+savers_add_test(reelix_anim_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/anim/tests/LzwTests.cpp ${CMAKE_CURRENT_LIST_DIR}/anim/tests/AnimationTests.cpp
+  LIBS reelix_core)
