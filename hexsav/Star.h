@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Scene.h"
+
+// Eight triangles: a flat square that folds into a four-pointed star, one way and the other.
+class CStar : public CScene {
+public:
+    explicit CStar(const _sceneconfstruct& conf) : CScene(conf) {}
+    ~CStar() override = default;
+
+    // Shared by every star of the process and never reset by a new one.
+    static FoldMotion& Motion();
+
+protected:
+    void InitObject() override;
+    void BuildList() override;
+    void DrawObject(int bShadowPass) override;
+};

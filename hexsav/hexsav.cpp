@@ -1,0 +1,124 @@
+#include "hexsav.h"
+
+#include <cctype>
+#include <charconv>
+
+const char* const kUsage =
+    "usage: hexsav [/s | /c | /p WINDOW-ID]\n"
+    "       hexsav --render OUT.png [--size WxH] [--frames N]\n"
+    "       hexsav --root | --window-id ID | --window\n"
+    "  /s              full screen (any key, click or mouse move ends it)\n"
+    "  /c, none        the options dialog\n"
+    "  /p ID           preview inside X window ID (decimal or 0x-hex)\n"
+    "  --render        the frame after N timer ticks, with the stored options, as a PNG\n"
+    "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  --window-id ID  draw into window ID\n"
+    "  --window        run in an ordinary window (Escape ends it)\n";
+
+bool MatchOption(const std::string& arg, const std::string& option)
+{
+    size_t i = !arg.empty() && (arg[0] == '-' || arg[0] == '/') ? 1 : 0;
+    char a = i < arg.size() ? arg[i] : '\0';
+    char o = option.empty() ? '\0' : option[0];
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(o));
+}
+
+namespace {
+
+bool ParseInt(const std::string& s, int& v, int lo, int hi)
+{
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, v);
+    return r.ec == std::errc() && r.ptr == end && v >= lo && v <= hi;
+}
+
+unsigned long ParseWindowId(const std::string& s)
+{
+    unsigned long v = 0;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    int base = 10;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        p += 2;
+        base = 16;
+    }
+    auto r = std::from_chars(p, end, v, base);
+    return r.ec == std::errc() && r.ptr == end && p != end ? v : 0;
+}
+
+Launch ParseRender(const std::vector<std::string>& args)
+{
+    Launch l;
+    l.mode = Launch::Mode::Render;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        bool more = i + 1 < args.size();
+        if (a == "--render" && more && l.renderPath.empty()) {
+            l.renderPath = args[++i];
+        } else if (a == "--size" && more) {
+            const std::string& v = args[++i];
+            size_t x = v.find_first_of("xX");
+            if (x == std::string::npos || !ParseInt(v.substr(0, x), l.renderWidth, 1, 8192)
+                || !ParseInt(v.substr(x + 1), l.renderHeight, 1, 8192)) {
+                l.mode = Launch::Mode::Exit;
+                l.error = "--size wants WIDTHxHEIGHT, each 1 to 8192: " + v;
+                return l;
+            }
+        } else if (a == "--frames" && more) {
+            if (!ParseInt(args[++i], l.renderFrames, 0, 1000000)) {
+                l.mode = Launch::Mode::Exit;
+                l.error = "--frames wants a count from 0 to 1000000: " + args[i];
+                return l;
+            }
+        } else {
+            l.mode = Launch::Mode::Exit;
+            l.error = "unexpected argument: " + a;
+            return l;
+        }
+    }
+    if (l.renderPath.empty()) {
+        l.mode = Launch::Mode::Exit;
+        l.error = "--render wants an output file";
+    }
+    return l;
+}
+
+} // namespace
+
+Launch ParseLaunch(const std::vector<std::string>& args)
+{
+    Launch l;
+    if (args.empty()) {
+        l.mode = Launch::Mode::Config;
+        return l;
+    }
+    const std::string& first = args[0];
+    if (first == "--help" || first == "-help" || first == "-h") {
+        l.mode = Launch::Mode::Help;
+        return l;
+    }
+    if (first == "--render")
+        return ParseRender(args);
+
+    if (MatchOption(first, "c")) {
+        l.mode = Launch::Mode::Config;
+        l.configFromHost = true;
+        return l;
+    }
+    l.singleInstance = true;
+    if (MatchOption(first, "p")) {
+        l.previewWindow = args.size() > 1 ? ParseWindowId(args[1]) : 0;
+        if (l.previewWindow == 0) {
+            l.error = args.size() > 1 ? "not a window id: " + args[1] : "/p wants a window id";
+            return l;
+        }
+        l.mode = Launch::Mode::Preview;
+        return l;
+    }
+    if (MatchOption(first, "s")) {
+        l.mode = Launch::Mode::Saver;
+        return l;
+    }
+    l.error = "unknown switch: " + first + " (try --help)";
+    return l;
+}
