@@ -354,7 +354,12 @@ DibBlock GradientDib(Colorref start, Colorref end, int width, int height, bool h
     if (!horizontal) {
         for (int y = 0; y < height; ++y) {
             int c[3];
-            interp(y, e, s, height, c);
+            // One row is both edges: it takes the start colour, as a one-column
+            // horizontal gradient does.
+            if (height <= 1)
+                interp(0, s, e, 1, c);
+            else
+                interp(y, e, s, height, c);
             uint8_t pattern[8];
             for (int i = 0; i < 8; ++i)
                 pattern[i] = Dither(t, c[0], c[1], c[2], kThreshold[i * 8 + (y & 7)]);
