@@ -1,0 +1,64 @@
+#pragma once
+// COffscreenWnd: the 8-bit off-screen buffer in the background's palette and its copy to a
+// window. The window is any platform::Window (X11 or headless); nothing here knows X11.
+
+#include "dib/DIB8BPP.h"
+#include "dib/Rect.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+class Window;
+struct ImageView;
+}
+
+namespace kvsave {
+
+class COffscreenWnd {
+public:
+    COffscreenWnd() = default;
+    virtual ~COffscreenWnd() = default;
+    COffscreenWnd(const COffscreenWnd&) = delete;
+    COffscreenWnd& operator=(const COffscreenWnd&) = delete;
+
+    // preview: the whole buffer is stretched smoothly onto the whole window; otherwise it
+    // is copied unscaled, rectangle for rectangle.
+    void Attach(platform::Window* window, bool preview);
+    void Detach() { m_window = nullptr; }
+    platform::Window* GetWindow() const { return m_window; }
+    bool IsPreview() const { return m_preview; }
+
+    // Copies r (the whole buffer when null) to the window.
+    void Blit(const Rect* r);
+    // The window must be drawn again: the buffer, and black wherever the buffer does not reach.
+    void Paint();
+    // Displays are true colour: realising the palette changes no entry, so nothing is repainted.
+    bool QueryNewPalette() const { return false; }
+
+    virtual void Destroy();
+
+    const CDIB8BPP* GetBuffer() const { return m_pBuffer.get(); }
+    const CDIBPalette* GetPalette() const { return m_pPalette.get(); }
+    // The buffer as the window sees it: top row first, colours 0x00RRGGBB. Valid while the
+    // buffer lives.
+    platform::ImageView BufferView() const;
+
+protected:
+    bool CreateBuffer(const CDIB8BPP* background);
+    bool CreatePalette(const CDIB8BPP* background);
+    CDIB8BPP* Buffer() { return m_pBuffer.get(); }
+
+    std::unique_ptr<CDIB8BPP> m_pBuffer;
+    std::unique_ptr<CDIBPalette> m_pPalette;
+    int m_nBufWidth = 0;
+    int m_nBufHeight = 0;
+
+private:
+    platform::Window* m_window = nullptr;
+    bool m_preview = false;
+    std::array<uint32_t, 256> m_colours{};
+};
+
+} // namespace kvsave

@@ -1,0 +1,44 @@
+# The compositor (compositor/, no X11, part of kvsave_core) and the saver program (saver/).
+if(NOT TARGET kvsave_core)
+  return()
+endif()
+
+target_sources(kvsave_core PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/compositor/RectList.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/compositor/OffscreenWnd.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/compositor/SceneWnd.cpp)
+# Only the platform's interface headers: the compositor draws through platform::Window.
+target_include_directories(kvsave_core PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
+
+savers_add_test(kvsave_compositor_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/compositor/tests/RectListTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/compositor/tests/SceneWndTest.cpp
+  LIBS kvsave_core)
+
+if(NOT TARGET platform_base)
+  # Until the platform layer is there: a player that only reads its scene, so finished
+  # savers can already be made from it.
+  add_executable(kvsave ${CMAKE_CURRENT_SOURCE_DIR}/saver/stub_main.cpp)
+  target_link_libraries(kvsave PRIVATE kvsave_appended)
+  return()
+endif()
+
+# The shell's logic: switches, settings, pacing, timer thread, dialog, saver window.
+add_library(kvsave_shell STATIC
+  ${CMAKE_CURRENT_SOURCE_DIR}/saver/CommandLine.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/saver/ConfigDialog.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/saver/FrameTimer.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/saver/SaverWindow.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/saver/Settings.cpp)
+target_link_libraries(kvsave_shell PUBLIC kvsave_appended platform Threads::Threads)
+
+add_executable(kvsave ${CMAKE_CURRENT_SOURCE_DIR}/saver/main.cpp)
+target_link_libraries(kvsave PRIVATE kvsave_shell)
+
+savers_add_test(kvsave_saver_test
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/CommandLineTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/SettingsTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/ConfigDialogTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/FrameTimerTest.cpp
+          ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/SaverWindowTest.cpp
+  LIBS kvsave_shell)
