@@ -1,0 +1,69 @@
+#pragma once
+// Dialog 130, "Reelix configuration": the animation file, the motion, the extras and
+// the two network neighbours.
+
+#include "app/Settings.h"
+
+#include "platform/dialog.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace reelix {
+
+enum : int {
+    IDC_FILE = 1000,
+    IDC_CHANGE = 1001,
+    IDC_BOUNCING = 1004,
+    IDC_WANDERING = 1005,
+    IDC_FAST = 1007,
+    IDC_AUTOREVERSE = 1008,
+    IDC_LEFT = 1009,
+    IDC_RIGHT = 1010,
+    IDC_ICON = 1100, // the program icon; the template gives it no id of its own
+};
+
+platform::DialogTemplate ConfigDialogTemplate();
+
+class CConfigDlg : public platform::Dialog {
+public:
+    // Asks for an animation file, given the current one; nullopt when cancelled.
+    using FileChooser = std::function<std::optional<std::string>(const std::string& strCurrent)>;
+
+    CConfigDlg();
+
+    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    void FromSettings(const CSettings& settings);
+    CSettings ToSettings() const;
+
+    // Between the members and the controls, both ways.
+    void DoDataExchange(bool bSave);
+    // The "Change..." button.
+    void OnChange();
+
+    void on_init() override { DoDataExchange(false); }
+    void on_command(int id) override;
+    bool on_ok() override;
+
+    int m_bFast = 0;
+    std::string m_strFile;
+    int m_bAutoReverse = 0;
+    std::string m_strLeft;
+    std::string m_strRight;
+    int m_bBouncing = 1;
+    int m_bWandering = 0;
+
+private:
+    FileChooser m_chooser;
+};
+
+// The chosen path with ".rlx" added when the name has no extension and does not exist as
+// it stands, as the file dialog's default extension does.
+std::string WithDefaultExtension(const std::string& strPath);
+
+// Fills the dialog from the settings file, runs it, and on OK writes the six settings.
+// Returns the dialog's result (kIdOk, kIdCancel, or -1 without a display).
+int RunConfigDialog(unsigned long nOwner);
+
+} // namespace reelix

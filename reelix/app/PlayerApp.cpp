@@ -1,0 +1,187 @@
+#include "app/PlayerApp.h"
+
+#include "anim/Animation.h"
+#include "anim/ChunkReader.h"
+#include "app/CommandLine.h"
+#include "app/ConfigDlg.h"
+#include "app/Globals.h"
+#include "net/HandoffSocket.h"
+#include "player/PlayerWnd.h"
+
+#include "platform/host.h"
+#include "platform/profile.h"
+#include "platform/rand15.h"
+
+#include <cstdio>
+
+namespace reelix {
+
+std::vector<std::string> SampleAnimationPaths()
+{
+    std::vector<std::string> paths;
+#ifdef REELIX_SAMPLE_BUILD
+    paths.push_back(REELIX_SAMPLE_BUILD);
+#endif
+#ifdef REELIX_SAMPLE_INSTALL
+    paths.push_back(REELIX_SAMPLE_INSTALL);
+#endif
+    return paths;
+}
+
+uint32_t SeedFromTime(const platform::SystemTime& t)
+{
+    auto half = [](int low, int high) { return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16; };
+    return half(t.year, t.month) ^ half(t.day_of_week, t.day) ^ half(t.hour, t.minute)
+        ^ half(t.second, t.milliseconds);
+}
+
+CPlayerApp::CPlayerApp()
+    : m_nPort(kHandoffPort)
+    , m_nPeerPort(kHandoffPort)
+{
+}
+
+CPlayerApp::~CPlayerApp()
+{
+    m_pMainWnd.reset();
+    g_pSocket.reset();
+}
+
+namespace {
+
+// Reads and loads one file; the reason in *pWhy when it cannot be played.
+std::unique_ptr<CAnimation> LoadFile(const std::string& strPath, std::string* pWhy)
+{
+    CLocalMemBlock block;
+    if (!ReadAnimationFile(block, strPath, pWhy))
+        return nullptr;
+    if (block.Size() == 0) {
+        *pWhy = "the file is empty";
+        return nullptr;
+    }
+    auto animation = std::make_unique<CAnimation>();
+    if (!animation->Load(&block)) {
+        *pWhy = animation->Error();
+        return nullptr;
+    }
+    if (animation->FrameCount() <= 0 || animation->DisplayWidth() <= 0 || animation->DisplayHeight() <= 0) {
+        *pWhy = "it holds no picture to show";
+        return nullptr;
+    }
+    return animation;
+}
+
+} // namespace
+
+bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples)
+{
+    std::string why;
+    if (strFile.empty()) {
+        why = "no animation is configured";
+    } else {
+        m_pAnimation = LoadFile(strFile, &why);
+        if (m_pAnimation)
+            return true;
+        why = "cannot play \"" + strFile + "\": " + why;
+    }
+    std::string sampleWhy = "it was not found";
+    for (const std::string& sample : samples) {
+        m_pAnimation = LoadFile(sample, &sampleWhy);
+        if (m_pAnimation) {
+            std::fprintf(stderr, "reelix: %s; playing the sample animation\n", why.c_str());
+            return true;
+        }
+    }
+    std::fprintf(stderr, "reelix: %s, and the sample animation cannot be played either (%s)\n", why.c_str(),
+                 sampleWhy.c_str());
+    return false;
+}
+
+bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& spec,
+                            const CSettings& settings, std::string* pError)
+{
+    g_bBouncing = settings.bBouncing != 0;
+    g_bFast = settings.bFast != 0;
+    g_bAutoReverse = settings.bAutoReverse != 0;
+
+    platform::srand15(SeedFromTime(platform::system_time()));
+
+    m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, spec);
+    if (!m_pMainWnd->Start(pError)) {
+        m_pMainWnd.reset();
+        return false;
+    }
+    SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort);
+    display.loop().set_idle([this] { return OnIdle(); });
+    return true;
+}
+
+int CPlayerApp::OnIdle()
+{
+    if (!g_bFast)
+        return platform::Loop::kNoIdleWish;
+    if (m_pAnimation && m_pMainWnd)
+        m_pMainWnd->Draw();
+    return 0;
+}
+
+namespace {
+
+void Usage(const std::string& strText)
+{
+    std::fprintf(stderr,
+                 "reelix: unknown command line \"%s\"; use /s to run the saver, /c to configure it "
+                 "(or --root, --window-id ID, --window)\n",
+                 strText.c_str());
+}
+
+} // namespace
+
+int ReelixMain(const std::vector<std::string>& argsIn)
+{
+    std::vector<std::string> args = argsIn;
+    std::string error;
+    auto host = platform::take_host_options(args, &error);
+    if (!host) {
+        std::fprintf(stderr, "reelix: %s\n", error.c_str());
+        return 2;
+    }
+    const std::string strText = CommandText(args);
+    switch (ParseCommand(strText, host->target != platform::HostOptions::Target::None)) {
+    case ECommand::Invalid:
+        Usage(strText);
+        return 2;
+    case ECommand::Configure:
+    case ECommand::ConfigureFree:
+        return RunConfigDialog(0) < 0 ? 1 : 0;
+    case ECommand::Saver:
+        break;
+    }
+
+    platform::Profile profile(SettingsFile());
+    CSettings settings = ReadSaverSettings(profile);
+    CPlayerApp app;
+    if (!app.LoadAnimation(settings.strFile, SampleAnimationPaths()))
+        return 1;
+
+    auto display = platform::Display::open_x11(&error);
+    if (!display) {
+        std::fprintf(stderr, "reelix: cannot open the display: %s\n", error.c_str());
+        return 1;
+    }
+    platform::WindowSpec fallback;
+    fallback.kind = platform::WindowKind::FullScreen;
+    fallback.class_name = "Reelix";
+    platform::WindowSpec spec = platform::host_window_spec(*host, *display, fallback);
+    if (spec.kind == platform::WindowKind::Normal)
+        spec.title = "Reelix";
+    if (spec.class_name.empty())
+        spec.class_name = "Reelix";
+    if (!app.StartSaver(*display, spec, settings, &error)) {
+        std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
+        return 1;
+    }
+    return display->loop().run();
+}
+
+} // namespace reelix

@@ -1,0 +1,58 @@
+#pragma once
+// The saver's application: reads the settings and the animation, seeds the generator,
+// starts the player window and the hand-off socket, and steps from the idle loop in Fast
+// mode.
+
+#include "app/Settings.h"
+
+#include "platform/time.h"
+#include "platform/window.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reelix {
+
+class CAnimation;
+class CPlayerWnd;
+
+// Where the bundled sample animation may be: the build tree first, then the install.
+std::vector<std::string> SampleAnimationPaths();
+
+// The seed the original took from the system time: the exclusive-or of the four 32-bit
+// halves of the time structure.
+uint32_t SeedFromTime(const platform::SystemTime& t);
+
+class CPlayerApp {
+public:
+    CPlayerApp();
+    ~CPlayerApp();
+
+    // The configured animation, or when there is none or it cannot be used the bundled
+    // sample, with one line on stderr saying why. False when not even the sample loads.
+    bool LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples);
+
+    // Steps 3 to 6 of the start: settings, seed, window, socket. False, with the reason,
+    // when the window cannot be made.
+    bool StartSaver(platform::Display& display, const platform::WindowSpec& spec, const CSettings& settings,
+                    std::string* pError);
+    // The idle step: with Fast, one Draw and at once again.
+    int OnIdle();
+
+    CAnimation* Animation() { return m_pAnimation.get(); }
+    CPlayerWnd* MainWnd() { return m_pMainWnd.get(); }
+
+    // For tests: the ports the socket binds and sends to.
+    uint16_t m_nPort;
+    uint16_t m_nPeerPort;
+
+private:
+    std::unique_ptr<CAnimation> m_pAnimation;
+    std::unique_ptr<CPlayerWnd> m_pMainWnd;
+};
+
+// The whole program: command line, dialog or saver. Returns the exit code.
+int ReelixMain(const std::vector<std::string>& args);
+
+} // namespace reelix

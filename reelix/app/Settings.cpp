@@ -1,0 +1,48 @@
+#include "app/Settings.h"
+
+#include "platform/profile.h"
+
+namespace reelix {
+
+namespace {
+
+CSettings Read(const platform::Profile& profile, int nBouncingDefault)
+{
+    CSettings s;
+    s.strFile = profile.get_string("Film", "Name", "");
+    s.bBouncing = profile.get_int("Config", "Bouncing", nBouncingDefault);
+    s.bFast = profile.get_int("Config", "Fast", 0);
+    s.bAutoReverse = profile.get_int("Config", "AutoReverse", 0);
+    s.strLeft = profile.get_string("Network", "Left", "");
+    s.strRight = profile.get_string("Network", "Right", "");
+    return s;
+}
+
+} // namespace
+
+std::filesystem::path SettingsFile()
+{
+    return platform::config_path("reelix/Reelix.ini");
+}
+
+CSettings ReadSaverSettings(const platform::Profile& profile)
+{
+    return Read(profile, 0);
+}
+
+CSettings ReadDialogSettings(const platform::Profile& profile)
+{
+    return Read(profile, 1);
+}
+
+bool WriteSettings(platform::Profile& profile, const CSettings& s, std::string* pError)
+{
+    return profile.write_int("Config", "Fast", s.bFast, pError)
+        && profile.write_string("Film", "Name", s.strFile, pError)
+        && profile.write_int("Config", "Bouncing", s.bBouncing, pError)
+        && profile.write_int("Config", "AutoReverse", s.bAutoReverse, pError)
+        && profile.write_string("Network", "Left", s.strLeft, pError)
+        && profile.write_string("Network", "Right", s.strRight, pError);
+}
+
+} // namespace reelix

@@ -1,0 +1,6 @@
+#include "app/PlayerApp.h"
+
+int main(int argc, char** argv)
+{
+    return reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,58 @@
+# The player: motion, datagrams and the command line join reelix_core; the window, the
+# socket, the settings, the dialog and the application form reelix_saver on the platform
+# layer (no X11 in either); the program `reelix` adds the X11 backend.
+set(REELIX_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+target_sources(reelix_core PRIVATE
+  ${REELIX_DIR}/player/Motion.cpp
+  ${REELIX_DIR}/net/HandoffMessage.cpp
+  ${REELIX_DIR}/app/CommandLine.cpp
+)
+
+savers_add_test(reelix_motion_tests
+  SOURCES ${REELIX_DIR}/player/tests/MotionTests.cpp ${REELIX_DIR}/net/tests/MessageTests.cpp
+          ${REELIX_DIR}/app/tests/CommandLineTests.cpp
+  LIBS reelix_core)
+
+if(NOT TARGET platform_base)
+  return()
+endif()
+
+# The bundled sample: where the build leaves it, and where an install puts it.
+include(GNUInstallDirs)
+if(NOT DEFINED REELIX_SAMPLE_RLX)
+  set(REELIX_SAMPLE_RLX ${CMAKE_BINARY_DIR}/reelix/sample/sample.rlx)
+endif()
+get_filename_component(reelix_sample_name ${REELIX_SAMPLE_RLX} NAME)
+
+add_library(reelix_saver STATIC
+  ${REELIX_DIR}/app/Globals.cpp
+  ${REELIX_DIR}/app/Settings.cpp
+  ${REELIX_DIR}/app/ConfigDlg.cpp
+  ${REELIX_DIR}/app/PlayerApp.cpp
+  ${REELIX_DIR}/player/PlayerWnd.cpp
+  ${REELIX_DIR}/net/HandoffSocket.cpp
+)
+target_link_libraries(reelix_saver PUBLIC reelix_core platform_base)
+if(TARGET platform_dialogs)
+  target_link_libraries(reelix_saver PUBLIC platform_dialogs)
+endif()
+target_compile_definitions(reelix_saver PRIVATE
+  REELIX_SAMPLE_BUILD="${REELIX_SAMPLE_RLX}"
+  REELIX_SAMPLE_INSTALL="${CMAKE_INSTALL_FULL_DATADIR}/reelix/${reelix_sample_name}")
+
+add_executable(reelix ${REELIX_DIR}/app/main.cpp)
+target_link_libraries(reelix PRIVATE reelix_saver platform)
+if(TARGET reelix_sample)
+  add_dependencies(reelix reelix_sample)
+endif()
+
+set(reelix_saver_test_sources)
+foreach(test player/tests/PlayerWndTests.cpp net/tests/SocketTests.cpp app/tests/AppTests.cpp)
+  if(EXISTS ${REELIX_DIR}/${test})
+    list(APPEND reelix_saver_test_sources ${REELIX_DIR}/${test})
+  endif()
+endforeach()
+if(reelix_saver_test_sources)
+  savers_add_test(reelix_saver_tests SOURCES ${reelix_saver_test_sources} LIBS reelix_saver)
+endif()
