@@ -1,0 +1,29 @@
+#pragma once
+// PNG and GIF files as 32-bit pixels: 0xAARRGGBB, rows top first.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rlx {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    int delayMs = 0; // from a GIF frame, 0 when none
+};
+
+bool ReadPng(const std::string& path, Image& image, std::string& error);
+// Writes the low 24 bits of each pixel as RGB.
+bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error);
+
+// All frames of a GIF, each composed onto the canvas as a viewer shows it.
+bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error);
+// One 8-bit indexed frame as a GIF in memory (tests and benchmarks).
+bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* indices,
+              const std::vector<uint32_t>& xrgbColours, std::string& error);
+
+// Reads frames from PNG or GIF files, chosen by their first bytes.
+bool ReadFrames(const std::string& path, std::vector<Image>& frames, std::string& error);
+
+} // namespace rlx
