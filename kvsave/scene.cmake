@@ -19,3 +19,6 @@ target_link_libraries(kvsave_appended PUBLIC kvsave_core)
 savers_add_test(kvsave_dib_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dib/tests/DibTest.cpp ${CMAKE_CURRENT_LIST_DIR}/dib/tests/HalftoneTest.cpp
   LIBS kvsave_core)
+savers_add_test(kvsave_sprite_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite/tests/SpriteTest.cpp
+  LIBS kvsave_core)

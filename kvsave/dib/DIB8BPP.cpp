@@ -15,14 +15,24 @@ uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 } // namespace
 
-int CDIB8BPP::GetWidth() const
+int CDIB8BPP::ImageWidth() const
 {
     return m_hDIB.empty() ? 0 : ReadInfoHeader(m_hDIB).biWidth;
 }
 
-int CDIB8BPP::GetHeight() const
+int CDIB8BPP::ImageHeight() const
 {
     return m_hDIB.empty() ? 0 : ReadInfoHeader(m_hDIB).biHeight;
+}
+
+int CDIB8BPP::GetWidth() const
+{
+    return ImageWidth();
+}
+
+int CDIB8BPP::GetHeight() const
+{
+    return ImageHeight();
 }
 
 Colorref CDIB8BPP::GetPixelColor(int x, int y) const
@@ -131,7 +141,7 @@ void CDIB8BPP::CopyKeyed(CDIB8BPP* dest, int dx, int dy, int w, int h, int sx, i
     if (!dest || h == 0 || !HasImage() || !dest->HasImage())
         return;
     // Leave out what lies outside either image.
-    int sw = GetWidth(), sh = GetHeight(), dw = dest->GetWidth(), dh = dest->GetHeight();
+    int sw = ImageWidth(), sh = ImageHeight(), dw = dest->ImageWidth(), dh = dest->ImageHeight();
     int cut = std::max({0, -sx, -dx});
     sx += cut, dx += cut, w -= cut;
     cut = std::max({0, -sy, -dy});
@@ -158,7 +168,7 @@ void CDIB8BPP::CopyKeyed(CDIB8BPP* dest, int dx, int dy, int w, int h, int sx, i
 
 const uint8_t* CDIB8BPP::GetPixelPtr(int x, int y) const
 {
-    int w = GetWidth(), h = GetHeight();
+    int w = ImageWidth(), h = ImageHeight();
     if (x < 0 || y < 0 || x >= w || y >= h)
         return nullptr;
     return m_hDIB.data() + kDib8BitsOffset + size_t(h - 1 - y) * size_t(GetStride()) + size_t(x);
@@ -171,7 +181,7 @@ uint8_t* CDIB8BPP::GetPixelPtr(int x, int y)
 
 int CDIB8BPP::GetStride() const
 {
-    return (GetWidth() + 3) & ~3;
+    return (ImageWidth() + 3) & ~3;
 }
 
 uint8_t CDIB8BPP::GetPixel(int x, int y) const

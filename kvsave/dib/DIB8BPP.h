@@ -54,6 +54,10 @@ public:
     void Free() { m_hDIB.clear(); }
 
 private:
+    // The stored image's own size; a sprite's GetHeight may be one cell of it.
+    int ImageWidth() const;
+    int ImageHeight() const;
+
     DibBlock m_hDIB;
 };
 

@@ -294,7 +294,8 @@ bool CAnimSprite::Update(CSpriteView* view)
             m_nAngle += d;
             m_nAccY %= 10;
             m_nAngle %= 360;
-            ny = int(H - std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight) - height);
+            // The height above the bottom is truncated, so 0 and 180 degrees stand on the edge.
+            ny = H - int(std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight)) - height;
         }
     }
 
