@@ -1,0 +1,60 @@
+#pragma once
+// The saver window: plays a loaded scene in a full-screen window, a preview child of the
+// host's window, a host's window (XScreenSaver) or an ordinary window, drives it with the
+// animation timers and ends on user input where the saver owns the input.
+
+#include "compositor/SceneWnd.h"
+#include "saver/FrameTimer.h"
+
+#include "platform/geometry.h"
+#include "platform/loop.h"
+#include "platform/window.h"
+
+#include <memory>
+#include <string>
+
+namespace kvsave {
+
+class CKvsaveDoc;
+
+// How far the pointer may drift before a full-screen saver takes it as the user's return.
+constexpr int kMouseThreshold = 5;
+
+class SaverWindow {
+public:
+    enum class Kind { FullScreen, Preview, Host, Windowed };
+
+    SaverWindow(platform::Display& display, std::unique_ptr<CKvsaveDoc> doc, int speed);
+    ~SaverWindow();
+    SaverWindow(const SaverWindow&) = delete;
+    SaverWindow& operator=(const SaverWindow&) = delete;
+
+    // Makes the window (spec from the caller: kind, parent, title), starts the scene and
+    // its timer. False, with the reason in *error, when the window cannot be made.
+    bool Create(Kind kind, const platform::WindowSpec& spec, std::string* error);
+    // Stops the timer, frees the scene and tells the loop to quit; the window stays until
+    // this object goes. Idempotent.
+    void Destroy();
+
+    const CSceneWnd& Scene() const { return m_scene; }
+    platform::Window* Window() const { return m_window.get(); }
+    // The preview timer's interval, 101 - speed ms.
+    int PreviewInterval() const { return 101 - m_speed; }
+
+private:
+    void OnEvent(const platform::Event& event);
+    bool OwnsInput() const { return m_kind == Kind::FullScreen; }
+
+    platform::Display& m_display;
+    std::unique_ptr<CKvsaveDoc> m_doc;
+    int m_speed;
+    Kind m_kind = Kind::FullScreen;
+    std::unique_ptr<platform::Window> m_window;
+    CSceneWnd m_scene;
+    FrameTimer m_frameTimer;
+    platform::Loop::TimerId m_previewTimer = -1;
+    platform::Point m_pointerAtStart;
+    bool m_closing = false;
+};
+
+} // namespace kvsave

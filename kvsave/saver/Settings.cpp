@@ -1,0 +1,25 @@
+#include "saver/Settings.h"
+
+#include <cstdio>
+
+namespace kvsave {
+
+platform::Profile SettingsProfile()
+{
+    return platform::Profile(platform::config_path("kvsave/kvss.ini"));
+}
+
+int ReadSpeed(const platform::Profile& profile)
+{
+    const int speed = profile.get_int("settings", "speed", kDefaultSpeed);
+    return speed >= 1 && speed <= 100 ? speed : kDefaultSpeed;
+}
+
+bool WriteSpeed(platform::Profile& profile, int speed, std::string* error)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", long(speed));
+    return profile.write_string("settings", "speed", text, error);
+}
+
+} // namespace kvsave

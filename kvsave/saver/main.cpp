@@ -1,0 +1,113 @@
+// kvsave: the sprite-scene player. A finished saver is this program with a scene appended.
+
+#include "saver/CommandLine.h"
+#include "saver/ConfigDialog.h"
+#include "saver/SaverWindow.h"
+#include "saver/Settings.h"
+#include "scene/AppendedScene.h"
+#include "scene/KvsaveDoc.h"
+#include "sprite/Random.h"
+
+#include "platform/dialog.h"
+#include "platform/time.h"
+#include "platform/window.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage =
+    "usage: kvsave [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
+    "  /s        full screen\n"
+    "  /p ID     preview in the X window ID (also /l ID)\n"
+    "  /c        settings (the default)\n"
+    "  /a        password change\n";
+
+std::string Caption()
+{
+    std::string title, notice;
+    kvsave::SplitTitleAndNotice(kvsave::TitleAndNotice(), &title, &notice);
+    return title.empty() ? std::string("kvsave") : title;
+}
+
+int Configure(unsigned long parent)
+{
+    kvsave::ConfigDialog dialog(kvsave::SettingsProfile(), kvsave::TitleAndNotice());
+    if (dialog.run_modal(parent) == -1) {
+        std::fprintf(stderr, "kvsave: cannot show the settings: no X display\n");
+        return 1;
+    }
+    return 0;
+}
+
+int Play(const kvsave::SaverCommand& command)
+{
+    const int speed = kvsave::ReadSpeed(kvsave::SettingsProfile());
+    kvsave::KvSrand(platform::tick_count());
+
+    auto doc = std::make_unique<kvsave::CKvsaveDoc>();
+    std::string error;
+    if (!doc->LoadFromModule(&error)) {
+        if (error.empty())
+            error = "no scene in " + kvsave::ModulePath();
+        platform::message_box("The scene cannot be read: " + error, Caption());
+        return 1;
+    }
+
+    std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
+    if (!display) {
+        std::fprintf(stderr, "kvsave: %s\n", error.c_str());
+        return 1;
+    }
+
+    platform::WindowSpec spec;
+    spec.kind = platform::WindowKind::FullScreen;
+    spec.title = "Screen Saver";
+    spec.class_name = "kvsave";
+    spec.size = {640, 480};
+    kvsave::SaverWindow::Kind kind = kvsave::SaverWindow::Kind::FullScreen;
+    if (command.mode == kvsave::SaverCommand::Mode::Preview) {
+        spec.kind = platform::WindowKind::Child;
+        spec.parent = command.window;
+        spec.title = "Preview";
+        kind = kvsave::SaverWindow::Kind::Preview;
+    } else if (command.mode == kvsave::SaverCommand::Mode::Host) {
+        spec = platform::host_window_spec(command.host, *display, spec);
+        if (spec.kind == platform::WindowKind::Normal)
+            kind = kvsave::SaverWindow::Kind::Windowed;
+        else if (spec.kind == platform::WindowKind::Child)
+            kind = kvsave::SaverWindow::Kind::Host;
+    }
+
+    kvsave::SaverWindow saver(*display, std::move(doc), speed);
+    if (!saver.Create(kind, spec, &error)) {
+        std::fprintf(stderr, "kvsave: %s\n", error.c_str());
+        return 1;
+    }
+    return display->loop().run();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
+    if (!command) {
+        std::fprintf(stderr, "kvsave: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    switch (command->mode) {
+    case kvsave::SaverCommand::Mode::Password:
+        std::printf("kvsave: password protection belongs to the screen locker on Linux; nothing to change here.\n");
+        return 0;
+    case kvsave::SaverCommand::Mode::Configure:
+        return Configure(command->window);
+    default:
+        return Play(*command);
+    }
+}

@@ -1,0 +1,147 @@
+#include "saver/SaverWindow.h"
+
+#include "scene/KvsaveDoc.h"
+#include "sprite/Sprite.h"
+
+#include "platform/headless.h"
+
+#include <gtest/gtest.h>
+
+using kvsave::SaverWindow;
+using platform::Event;
+using platform::EventType;
+
+namespace {
+
+std::unique_ptr<kvsave::CKvsaveDoc> SolidScene()
+{
+    auto doc = std::make_unique<kvsave::CKvsaveDoc>();
+    doc->OnNewDocument();
+    doc->m_nBackgroundKind = kvsave::kBackgroundSolid;
+    doc->m_crSolid = kvsave::RGB(0, 0, 255);
+    return doc;
+}
+
+platform::WindowSpec Spec(platform::WindowKind kind)
+{
+    platform::WindowSpec spec;
+    spec.kind = kind;
+    spec.parent = kind == platform::WindowKind::Child ? 42 : 0;
+    spec.size = {320, 240};
+    return spec;
+}
+
+Event Key(uint32_t keysym)
+{
+    Event e;
+    e.type = EventType::KeyDown;
+    e.keysym = keysym;
+    return e;
+}
+
+Event Move(int x, int y)
+{
+    Event e;
+    e.type = EventType::MouseMove;
+    e.position = e.screen_position = {x, y};
+    return e;
+}
+
+Event Button()
+{
+    Event e;
+    e.type = EventType::ButtonDown;
+    e.button = 1;
+    return e;
+}
+
+// One saver run on its own headless display.
+struct SaverRun {
+    explicit SaverRun(SaverWindow::Kind kind, platform::WindowKind windowKind, int speed = 100)
+        : display({400, 300})
+    {
+        display.set_pointer_position({100, 100});
+        saver = std::make_unique<SaverWindow>(display, SolidScene(), speed);
+        std::string error;
+        EXPECT_TRUE(saver->Create(kind, Spec(windowKind), &error)) << error;
+        window = static_cast<platform::HeadlessWindow*>(saver->Window());
+    }
+
+    // Dispatches what the event caused (a close request goes round the loop once more).
+    bool Ends(const Event& e)
+    {
+        window->inject(e);
+        for (int i = 0; i < 5 && !display.loop().quitting(); ++i)
+            display.loop().pump();
+        return display.loop().quitting();
+    }
+
+    uint32_t Pixel(int x, int y) const { return window->contents().row32(y)[x] & 0xFFFFFF; }
+
+    platform::HeadlessDisplay display;
+    std::unique_ptr<SaverWindow> saver;
+    platform::HeadlessWindow* window = nullptr;
+};
+
+constexpr uint32_t kEscape = 0xff1b;
+constexpr int kLimit = kvsave::kMouseThreshold;
+
+} // namespace
+
+TEST(SaverWindow, FullScreenPlaysAtTheScreenSize)
+{
+    SaverRun run(SaverWindow::Kind::FullScreen, platform::WindowKind::FullScreen);
+    ASSERT_NE(run.saver->Scene().GetBuffer(), nullptr);
+    EXPECT_EQ(run.saver->Scene().GetSceneWidth(), 400);
+    EXPECT_EQ(run.saver->Scene().GetSceneHeight(), 300);
+    EXPECT_EQ(run.Pixel(5, 5), 0x0000FFu);
+}
+
+TEST(SaverWindow, WhichInputEndsWhichRun)
+{
+    using K = SaverWindow::Kind;
+    using W = platform::WindowKind;
+    struct Case {
+        const char* name;
+        K kind;
+        W window;
+        Event event;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"full screen, a key", K::FullScreen, W::FullScreen, Key('a'), true},
+        {"full screen, a button", K::FullScreen, W::FullScreen, Button(), true},
+        {"full screen, a small drift", K::FullScreen, W::FullScreen, Move(100 + kLimit, 100 - kLimit), false},
+        {"full screen, a real move", K::FullScreen, W::FullScreen, Move(100 + kLimit + 1, 100), true},
+        {"preview, a key", K::Preview, W::Child, Key('a'), false},
+        {"preview, a button", K::Preview, W::Child, Button(), false},
+        {"preview, a move", K::Preview, W::Child, Move(300, 200), false},
+        {"host window, a key", K::Host, W::Child, Key(kEscape), false},
+        {"window, a key", K::Windowed, W::Normal, Key('q'), false},
+        {"window, a button", K::Windowed, W::Normal, Button(), false},
+        {"window, Escape", K::Windowed, W::Normal, Key(kEscape), true},
+    };
+    for (const Case& c : cases) {
+        SaverRun run(c.kind, c.window);
+        EXPECT_EQ(run.Ends(c.event), c.ends) << c.name;
+    }
+}
+
+TEST(SaverWindow, PreviewStretchesTheDesignSizeAtHundredAndOneLessTheSpeed)
+{
+    SaverRun run(SaverWindow::Kind::Preview, platform::WindowKind::Child, 100);
+    EXPECT_EQ(run.saver->PreviewInterval(), 1);
+    EXPECT_EQ(run.saver->Scene().GetSceneWidth(), 640);
+    EXPECT_EQ(run.saver->Scene().GetSceneHeight(), 480);
+    const platform::Size size = run.window->size();
+    EXPECT_EQ(run.Pixel(size.width - 1, size.height - 1), 0x0000FFu);
+    EXPECT_EQ(SaverRun(SaverWindow::Kind::Preview, platform::WindowKind::Child, 1).saver->PreviewInterval(), 100);
+}
+
+TEST(SaverWindow, HostWindowPlaysAtItsOwnSize)
+{
+    SaverRun run(SaverWindow::Kind::Host, platform::WindowKind::Child);
+    const platform::Size size = run.window->size();
+    EXPECT_EQ(run.saver->Scene().GetSceneWidth(), size.width);
+    EXPECT_EQ(run.saver->Scene().GetSceneHeight(), size.height);
+}
