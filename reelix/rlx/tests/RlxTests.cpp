@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <gif_lib.h>
+
+#include "anim/Animation.h"
+#include "anim/AnimationWriter.h"
+#include "anim/ChunkReader.h"
+#include "rlx/Commands.h"
+#include "rlx/ImageFiles.h"
+#include "rlx/Pack.h"
+#include "rlx/Quantize.h"
+
+using namespace rlx;
+
+namespace {
+
+Image Picture(int w, int h, uint32_t (*f)(int x, int y))
+{
+    Image image;
+    image.width = w;
+    image.height = h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.pixels.push_back(0xFF000000 | f(x, y));
+    return image;
+}
+
+// Packs, writes and loads; returns the frames as the player decodes them (0x00RRGGBB).
+struct Packed {
+    reelix::CAnimationContent content;
+    std::vector<std::string> notes;
+    reelix::CLocalMemBlock file;
+    reelix::CAnimation anim;
+    std::vector<std::vector<uint32_t>> decoded;
+
+    Packed(const std::vector<Image>& frames, PackOptions options = {})
+    {
+        std::string error;
+        EXPECT_TRUE(PackFrames(frames, options, content, notes, error)) << error;
+        std::vector<uint8_t> bytes = reelix::WriteAnimation(content);
+        file.Alloc(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), file.Lock());
+        file.Unlock();
+        EXPECT_TRUE(anim.Load(&file)) << anim.Error();
+        for (int i = 0; i < anim.FrameCount(); ++i) {
+            std::vector<uint32_t> pixels(size_t(anim.Width()) * anim.Height());
+            anim.GetFrame(i)->ToXrgb(pixels.data(), size_t(anim.Width()) * 4);
+            decoded.push_back(pixels);
+        }
+    }
+};
+
+std::vector<uint32_t> Rgb(const Image& image)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t p : image.pixels)
+        out.push_back(p & 0xFFFFFF);
+    return out;
+}
+
+std::string TempDir()
+{
+    std::string pattern = ::testing::TempDir() + "rlxtestXXXXXX";
+    char* dir = mkdtemp(pattern.data());
+    EXPECT_NE(dir, nullptr);
+    return pattern;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// An animated GIF of 4 x 2: the second frame is transparent on its left half.
+void WriteTwoFrameGif(const std::string& path)
+{
+    int err;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &err);
+    ASSERT_NE(gif, nullptr);
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, 4, 2, 2, 0, map);
+    GifPixelType first[8] = {1, 1, 2, 2, 3, 3, 1, 1}, second[8] = {0, 0, 3, 3, 0, 0, 2, 2};
+    for (int f = 0; f < 2; ++f) {
+        GraphicsControlBlock gcb{};
+        gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+        gcb.DelayTime = 7;
+        gcb.TransparentColor = f == 1 ? 0 : NO_TRANSPARENT_COLOR;
+        GifByteType ext[4];
+        EGifGCBToExtension(&gcb, ext);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext);
+        EGifPutImageDesc(gif, 0, 0, 4, 2, false, nullptr);
+        GifPixelType* rows = f == 0 ? first : second;
+        EGifPutLine(gif, rows, 8);
+    }
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &err);
+}
+
+} // namespace
+
+TEST(Pack, DepthFromColours)
+{
+    struct Case {
+        size_t colours;
+        int depth;
+    } cases[] = {{1, 1}, {2, 1}, {3, 4}, {16, 4}, {17, 8}, {256, 8}, {257, 8}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DepthForColours(c.colours), c.depth) << c.colours;
+}
+
+// Pictures with few colours keep them exactly, at the smallest depth that holds them.
+TEST(Pack, ExactColoursAtTheChosenDepth)
+{
+    struct Case {
+        int colours, depth;
+    } cases[] = {{2, 1}, {11, 4}, {16, 4}, {200, 8}, {256, 8}};
+    for (const auto& c : cases) {
+        static int n;
+        n = c.colours;
+        Image a = Picture(13, 7, [](int x, int y) { return uint32_t((x * 7 + y * 3) % n) * 0x010203u; });
+        Image b = Picture(13, 7, [](int x, int y) { return uint32_t((x + y * 5) % n) * 0x010203u; });
+        Packed p({a, b});
+        EXPECT_EQ(p.anim.BitsPerPixel(), c.depth) << c.colours;
+        ASSERT_EQ(p.decoded.size(), 2u);
+        EXPECT_EQ(p.decoded[0], Rgb(a)) << c.colours;
+        EXPECT_EQ(p.decoded[1], Rgb(b)) << c.colours;
+        EXPECT_TRUE(p.notes.empty());
+    }
+}
+
+// Colours whose bytes all end in a zero nibble would be widened by the player; the packer
+// keeps them out of its reach.
+TEST(Pack, NibbleRuleCannotChangeColours)
+{
+    Image twoOfTwo = Picture(8, 1, [](int x, int) { return x & 1 ? 0x800000u : 0x000000u; });
+    Packed full({twoOfTwo});
+    EXPECT_EQ(full.anim.BitsPerPixel(), 1);
+    EXPECT_FALSE(full.notes.empty()); // no spare entry: one colour moved by one step
+    for (size_t i = 0; i < 8; ++i) {
+        uint32_t got = full.decoded[0][i], want = twoOfTwo.pixels[i] & 0xFFFFFF;
+        EXPECT_LE(int(got >> 16) - int(want >> 16), 1);
+        EXPECT_EQ(got & 0xFFFF, want & 0xFFFF);
+    }
+
+    Image three = Picture(8, 1, [](int x, int) { return uint32_t(x % 3) * 0x404040u; });
+    Packed spare({three});
+    EXPECT_EQ(spare.anim.BitsPerPixel(), 4);
+    EXPECT_EQ(spare.decoded[0], Rgb(three));
+}
+
+TEST(Pack, ManyColoursAreDitheredToEightBits)
+{
+    // A black background with a smooth gradient disc.
+    Image image = Picture(64, 48, [](int x, int y) {
+        int dx = x - 32, dy = y - 24;
+        if (dx * dx + dy * dy > 400)
+            return 0u;
+        return uint32_t(x * 4) << 16 | uint32_t(y * 5) << 8 | uint32_t((x + y) * 2);
+    });
+    Packed p({image});
+    EXPECT_EQ(p.anim.BitsPerPixel(), 8);
+    EXPECT_EQ(p.notes.size(), 1u);
+    double error = 0;
+    int inside = 0;
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        uint32_t want = image.pixels[i] & 0xFFFFFF, got = p.decoded[0][i];
+        if (want == 0) {
+            EXPECT_EQ(got, 0u) << "the background stays black";
+            continue;
+        }
+        ++inside;
+        for (int s = 0; s < 24; s += 8)
+            error += std::abs(int(want >> s & 255) - int(got >> s & 255));
+    }
+    EXPECT_LT(error / inside / 3, 8.0);
+}
+
+TEST(Pack, TrueColourAndGrey)
+{
+    Image image = Picture(9, 3, [](int x, int y) { return uint32_t(x * 28) << 16 | uint32_t(y * 90) << 8 | uint32_t(255 - x * 20); });
+    PackOptions o32;
+    o32.depth = 32;
+    Packed p32({image}, o32);
+    EXPECT_EQ(p32.anim.BitsPerPixel(), 32);
+    EXPECT_EQ(p32.decoded[0], Rgb(image));
+
+    PackOptions o16;
+    o16.depth = 16;
+    Packed p16({image}, o16);
+    EXPECT_EQ(p16.anim.BitsPerPixel(), 16);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        for (int s = 0; s < 24; s += 8)
+            EXPECT_LE(std::abs(int(image.pixels[i] >> s & 255) - int(p16.decoded[0][i] >> s & 255)), 4);
+
+    Image grey = Picture(7, 2, [](int x, int) { return uint32_t(x % 4) * 0x555555u; });
+    PackOptions o2;
+    o2.depth = 2;
+    Packed p2({grey}, o2);
+    EXPECT_EQ(p2.anim.BitsPerPixel(), 2);
+    EXPECT_EQ(p2.decoded[0], Rgb(grey));
+}
+
+TEST(Pack, TimingAndLayoutOptions)
+{
+    Image image = Picture(4, 4, [](int x, int) { return uint32_t(x) * 0x111111u; });
+    struct Case {
+        int fps, intervalMs, delayMs, interval;
+    } cases[] = {{25, 0, 0, 40}, {0, 70, 0, 70}, {0, 33, 0, 33}, {0, 0, 0, 100}, {0, 0, 80, 80}, {3, 0, 80, 333}};
+    for (const auto& c : cases) {
+        PackOptions o;
+        o.fps = c.fps;
+        o.intervalMs = c.intervalMs;
+        Image frame = image;
+        frame.delayMs = c.delayMs;
+        Packed p({frame}, o);
+        EXPECT_EQ(p.anim.Interval(), c.interval);
+    }
+    PackOptions o;
+    o.pingPong = o.doubleWidth = o.doubleHeight = true;
+    o.name = "a very long name";
+    Packed p({image, image}, o);
+    EXPECT_TRUE(p.anim.PingPong());
+    EXPECT_EQ(p.anim.DisplayWidth(), 8);
+    EXPECT_EQ(p.anim.DisplayHeight(), 8);
+    EXPECT_EQ(p.anim.Name(), "a very long ");
+}
+
+TEST(Pack, RefusesMismatchedFrames)
+{
+    std::vector<std::string> notes;
+    std::string error;
+    reelix::CAnimationContent content;
+    Image a = Picture(4, 4, [](int, int) { return 0u; }), b = Picture(4, 5, [](int, int) { return 0u; });
+    EXPECT_FALSE(PackFrames({a, b}, {}, content, notes, error));
+    EXPECT_NE(error.find("frame 1 is 4 x 5"), std::string::npos) << error;
+    EXPECT_FALSE(PackFrames({}, {}, content, notes, error));
+    PackOptions bad;
+    bad.depth = 3;
+    EXPECT_FALSE(PackFrames({a}, bad, content, notes, error));
+}
+
+TEST(Quantize, PaletteKeepsTheCommonestColourAndStaysInSize)
+{
+    std::mt19937 rng(5);
+    std::vector<uint32_t> pixels(5000, 0x102030);
+    for (int i = 0; i < 3000; ++i)
+        pixels.push_back(rng() & 0xFFFFFF);
+    std::vector<uint32_t> palette = MedianCutPalette({&pixels}, 16);
+    ASSERT_EQ(palette.size(), 16u);
+    EXPECT_EQ(palette[0], 0x102030u);
+    std::vector<uint32_t> indices = MapToPalette(pixels, 80, 100, palette, true);
+    for (uint32_t i : indices)
+        ASSERT_LT(i, 16u);
+}
+
+// The tool end to end: PNG frames and an animated GIF in, PNG frames out.
+TEST(Commands, CreateInfoExtract)
+{
+    std::string dir = TempDir();
+    Image a = Picture(6, 3, [](int x, int y) { return x == y ? 0xFF8000u : 0x0000FFu; });
+    Image b = Picture(6, 3, [](int x, int) { return x < 3 ? 0x00FF00u : 0x0000FFu; });
+    std::string error;
+    ASSERT_TRUE(WritePngRgb(dir + "/a.png", 6, 3, a.pixels.data(), error)) << error;
+    ASSERT_TRUE(WritePngRgb(dir + "/b.png", 6, 3, b.pixels.data(), error)) << error;
+    ASSERT_EQ(Create({"-o", dir + "/out.rlx", "--fps", "10", "--ping-pong", dir + "/a.png", dir + "/b.png"}), 0);
+    EXPECT_FALSE(Exists(dir + "/out.rlx.tmp"));
+
+    reelix::CLocalMemBlock file;
+    ASSERT_TRUE(reelix::ReadAnimationFile(file, dir + "/out.rlx"));
+    bool ok;
+    std::string text = Describe(file, ok);
+    EXPECT_TRUE(ok);
+    for (const char* want : {"\"RLXF\"", "\"RATE\"", "\"PALE\"", "6 x 3 pixels, shown at 6 x 3", "4 bits per pixel", "frames: 2",
+                             "interval: 100 ms", "ping-pong", "palette: 16 colours", "name: \"out\""})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+    EXPECT_EQ(text.find("warning"), std::string::npos) << text;
+
+    ASSERT_EQ(Extract(dir + "/out.rlx", dir + "/frames"), 0);
+    Image back;
+    ASSERT_TRUE(ReadPng(dir + "/frames/frame-0001.png", back, error)) << error;
+    EXPECT_EQ(Rgb(back), Rgb(b));
+
+    WriteTwoFrameGif(dir + "/two.gif");
+    ASSERT_EQ(Create({"-o", dir + "/gif.rlx", dir + "/two.gif"}), 0);
+    ASSERT_EQ(Extract(dir + "/gif.rlx", dir + "/gif"), 0);
+    ASSERT_TRUE(ReadPng(dir + "/gif/frame-0001.png", back, error)) << error;
+    // Transparent pixels of the second frame keep the first frame's colours.
+    std::vector<uint32_t> want = {0xFF0000, 0xFF0000, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x00FF00, 0x00FF00};
+    EXPECT_EQ(Rgb(back), want);
+    reelix::CLocalMemBlock gif;
+    ASSERT_TRUE(reelix::ReadAnimationFile(gif, dir + "/gif.rlx"));
+    reelix::CAnimation anim;
+    ASSERT_TRUE(anim.Load(&gif));
+    EXPECT_EQ(anim.Interval(), 70); // the GIF's delay
+}
+
+TEST(Commands, BadInput)
+{
+    std::string dir = TempDir();
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx"}), 2);
+    EXPECT_EQ(Create({dir + "/in.png"}), 2);
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--fps", "0", "in.png"}), 2);
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--fps", "5", "--interval", "10", "in.png"}), 2);
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--bogus", "in.png"}), 2);
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/missing.png"}), 1);
+    std::ofstream(dir + "/text.png") << "not a picture";
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/text.png"}), 1);
+    EXPECT_FALSE(Exists(dir + "/x.rlx"));
+
+    std::ofstream(dir + "/bad.rlx") << "RLXF\x10\0\0\0garbage!";
+    EXPECT_EQ(Info(dir + "/bad.rlx"), 1);
+    EXPECT_EQ(Extract(dir + "/bad.rlx", dir + "/out"), 1);
+    EXPECT_EQ(Info(dir + "/missing.rlx"), 1);
+}
