@@ -22,3 +22,6 @@ savers_add_test(kvsave_dib_test
 savers_add_test(kvsave_sprite_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sprite/tests/SpriteTest.cpp
   LIBS kvsave_core)
+savers_add_test(kvsave_scene_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene/tests/SceneTest.cpp
+  LIBS kvsave_core)
