@@ -1,0 +1,39 @@
+// Levels of a figure one picture row at a time, equal to figure_level() pixel for pixel
+// but cheaper: it shares work between the two halves of a row and between a row and
+// its mirror image about the centre, and tabulates what depends on one coordinate only.
+#pragma once
+
+#include <mutex>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace tizmo {
+
+class FigureRows {
+public:
+    FigureRows(int width, int height, int cx, int cy, int rotation, int figure);
+
+    int width() const { return m_width; }
+    // Writes width() levels of row y. Thread-safe; rows may come in any order.
+    void row(int y, int* out);
+
+private:
+    void compute(int y, int* out, int* mirror);
+    void symmetric_row(int dy, int* out, int* mirror);
+    void angular_row(int dy, int* out, int* mirror);
+    void plain_row(int y, int* out);
+    bool mirrored(int y, int* mirror_y) const;
+
+    int m_width, m_height, m_cx, m_cy, m_rotation, m_figure;
+    bool m_fast = false;
+    double m_r0 = 0;
+    std::vector<double> m_sin_x;   // figures 12 and 13
+    std::vector<int> m_q_levels;   // figure 2, by quotient
+
+    std::mutex m_lock;
+    std::unordered_map<int, std::vector<int>> m_ready; // mirror rows computed early
+    std::set<int> m_busy;                               // rows whose mirror is being computed
+};
+
+} // namespace tizmo

@@ -1,0 +1,145 @@
+#include "render/Stereogram.h"
+
+#include "figures/FigureRows.h"
+#include "figures/TizmoMath.h"
+#include "render/Workers.h"
+
+#include "platform/rand15.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace tizmo {
+
+const char* const kCaptionSuffix = ", TIZMO Stereograms (C) 1995 M. Tizmo";
+const char* const kWaitingText = "Loading pattern.  Please wait...";
+
+int BandHeight(int bits_per_pixel, int bytes_per_row, int rows)
+{
+    if (bits_per_pixel != 8)
+        return 1;
+    int lines = rows;
+    while (static_cast<long long>(lines) * bytes_per_row > kBandBudget && lines > 1)
+        lines = lines / 2 + lines % 2;
+    return lines;
+}
+
+static long long ShiftWide(int z, const Depth& depth, int pattern_width)
+{
+    long long span = static_cast<long long>(depth.Zmax) - depth.Zmin;
+    if (span == 0)
+        return 0; // a flat depth range: every pixel keeps the full pattern width
+    return (static_cast<long long>(z) - depth.Zmin) * (pattern_width / 2) / span;
+}
+
+int Shift(int z, const Depth& depth)
+{
+    long long s = ShiftWide(z, depth, kPatternWidth);
+    return static_cast<int>(std::clamp<long long>(s, INT32_MIN, INT32_MAX));
+}
+
+void LinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, const Depth& depth)
+{
+    auto partner = [&](int i) { return static_cast<long long>(i) - pattern_width + ShiftWide(depth_row[i], depth, pattern_width); };
+    const int half = width / 2;
+
+    // Left half: the colour travels from pixel i to its partner on the left.
+    long long last = width, prev = 0;
+    for (int i = half - 1; i >= 0; --i) {
+        long long j = partner(i);
+        if (j < 0 || j >= last)
+            continue;
+        row[j] = row[i];
+        for (long long k = j + 1; k < prev; ++k)
+            row[k] = row[j];
+        last = j;
+        prev = j;
+    }
+
+    // Right half: the colour travels to pixel i from its partner on the left.
+    last = 0;
+    for (int i = half; i < width; ++i) {
+        long long j = partner(i);
+        if (j < 0)
+            continue;
+        if (last < j && j < width) {
+            row[i] = row[j];
+            last = j;
+        } else if (i > 0) { // a one-pixel row has no left neighbour to repeat
+            row[i] = row[i - 1];
+        }
+    }
+}
+
+IndexedImage TileBackground(const IndexedImage& tile, int width, int height)
+{
+    IndexedImage canvas(std::max(width, 0), std::max(height, 0));
+    canvas.palette = tile.palette;
+    for (int y = 0; y < canvas.height; ++y) {
+        uint8_t* out = canvas.row(y);
+        int ty = y % kPatternWidth;
+        if (ty >= tile.height)
+            continue;
+        const uint8_t* in = tile.row(ty);
+        for (int x = 0; x < canvas.width; ++x) {
+            int tx = x % kPatternWidth;
+            out[x] = tx < tile.width ? in[tx] : 0;
+        }
+    }
+    return canvas;
+}
+
+int PickTile(platform::Rand15& rng) { return kFirstTile + rng.next() % kTileCount; }
+int PickFigure(platform::Rand15& rng) { return rng.next() % kFigureCountDrawn; }
+
+bool RenderBands(IndexedImage& canvas, int figure, const Depth& depth, const BandHooks& hooks)
+{
+    const int W = canvas.width, H = canvas.height;
+    if (W <= 0 || H <= 0)
+        return true;
+    const int stride = DibStride(W);
+    const int L = BandHeight(8, stride, H);
+    std::vector<uint8_t> rows(static_cast<size_t>(L) * stride);
+    std::vector<int> levels(static_cast<size_t>(L) * W);
+    FigureRows figure_rows(W, H, FigureCentreX(W), FigureCentreY(H), 0, figure);
+    std::unique_ptr<Workers> workers;
+    if (hooks.threads > 1)
+        workers = std::make_unique<Workers>(std::min(hooks.threads, L));
+
+    for (int y0 = 0; y0 < H; y0 += L) {
+        if (hooks.progress)
+            hooks.progress(y0, L);
+        const int n = std::min(L, H - y0);
+        // Scan line s is screen row H - 1 - s.
+        for (int i = 0; i < n; ++i)
+            std::memcpy(rows.data() + static_cast<size_t>(i) * stride, canvas.row(H - 1 - (y0 + i)), W);
+        auto link = [&](int i) {
+            int* depth_row = levels.data() + static_cast<size_t>(i) * W;
+            figure_rows.row(y0 + i, depth_row);
+            LinkRow(rows.data() + static_cast<size_t>(i) * stride, depth_row, kPatternWidth, W, depth);
+        };
+        if (workers)
+            workers->run(n, link);
+        else
+            for (int i = 0; i < n; ++i)
+                link(i);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(canvas.row(H - 1 - (y0 + i)), rows.data() + static_cast<size_t>(i) * stride, W);
+        if (hooks.pump && !hooks.pump())
+            return false;
+    }
+    return true;
+}
+
+std::string CaptionText(int figure)
+{
+    char title[64];
+    _InitFigureTitles();
+    _GetFigureTitle(figure - 1, title, sizeof title);
+    _UnloadFigureTitles();
+    title[sizeof title - 1] = '\0';
+    return std::string(title) + kCaptionSuffix;
+}
+
+} // namespace tizmo
