@@ -1,6 +1,6 @@
 # reelix_core: frame bitmap, palettes, the animation file and its LZW frames (no X11).
 # The player adds its own sources to this target with target_sources.
-add_library(reelix_core STATIC
+set(reelix_file_sources
   ${CMAKE_CURRENT_LIST_DIR}/gfx/ColourPalette.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gfx/FrameBitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anim/MemBlock.cpp
@@ -9,7 +9,11 @@ add_library(reelix_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/anim/Animation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/anim/AnimationWriter.cpp
 )
+add_library(reelix_core STATIC ${reelix_file_sources})
 target_include_directories(reelix_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The fuzz target compiles these itself, so that they carry its coverage instrumentation.
+set_property(GLOBAL PROPERTY REELIX_FILE_SOURCES ${reelix_file_sources})
+set_property(GLOBAL PROPERTY REELIX_FILE_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
 
 savers_add_test(reelix_gfx_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx/tests/GfxTests.cpp LIBS reelix_core)
 savers_add_test(reelix_anim_tests
