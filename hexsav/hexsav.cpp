@@ -65,9 +65,9 @@ Launch ParseRender(const std::vector<std::string>& args)
                 return l;
             }
         } else if (a == "--frames" && more) {
-            if (!ParseInt(args[++i], l.renderFrames, 0, 1000000)) {
+            if (!ParseInt(args[++i], l.renderFrames, 1, 1000000)) {
                 l.mode = Launch::Mode::Exit;
-                l.error = "--frames wants a count from 0 to 1000000: " + args[i];
+                l.error = "--frames wants a count from 1 to 1000000: " + args[i];
                 return l;
             }
         } else {

@@ -18,7 +18,7 @@ struct Launch {
     // --render
     std::string renderPath;
     int renderWidth = 640, renderHeight = 480;
-    int renderFrames = 0;
+    int renderFrames = 1;          // timer ticks; the last one's frame is written
     std::string error;             // why Exit, for the one line on stderr; empty for none
 };
 

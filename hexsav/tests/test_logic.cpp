@@ -224,9 +224,9 @@ TEST(CommandLine, Render)
     EXPECT_EQ(r.renderFrames, 7);
     Launch d = ParseLaunch({"--render", "a.png"});
     EXPECT_EQ(d.renderWidth, 640);
-    EXPECT_EQ(d.renderFrames, 0);
+    EXPECT_EQ(d.renderFrames, 1);
     for (auto bad : {std::vector<std::string> {"--render"}, {"--render", "a.png", "--size", "0x10"},
-                     {"--render", "a.png", "--size", "640"}, {"--render", "a.png", "--frames", "-1"},
+                     {"--render", "a.png", "--size", "640"}, {"--render", "a.png", "--frames", "0"},
                      {"--render", "a.png", "--frames"}, {"--render", "a.png", "extra"}}) {
         Launch l = ParseLaunch(bad);
         EXPECT_EQ(l.mode, Launch::Mode::Exit);

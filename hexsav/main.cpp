@@ -1,0 +1,203 @@
+// CHexsavApp: reads the host's command line and runs the options dialog, the preview,
+// the full-screen saver, a host's window or a headless render.
+#include "Cube.h"
+#include "Mywnd.h"
+#include "SaverDlg.h"
+#include "Savewnd.h"
+#include "Star.h"
+#include "hexsav.h"
+#include "resources.h"
+
+#include "platform/host.h"
+#include "platform/png.h"
+#include "platform/profile.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int Fail(const std::string& why)
+{
+    std::fprintf(stderr, "hexsav: %s\n", why.c_str());
+    return 1;
+}
+
+// The host's display settings dialog, when it is the window in front: the options
+// dialog then stays above it.
+unsigned long DisplayPropertiesParent()
+{
+    ::Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return 0;
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &focus, &revert);
+    unsigned long found = 0;
+    // walk up from the focus to the top-level window and look at its title
+    for (::Window w = focus; w > PointerRoot && !found;) {
+        char* name = nullptr;
+        if (XFetchName(dpy, w, &name) && name) {
+            if (std::strcmp(name, "Display Properties") == 0)
+                found = w;
+            XFree(name);
+        }
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        w = parent;
+    }
+    XCloseDisplay(dpy);
+    return found;
+}
+
+// Simulated time for --render: the pauses count the ticks' 50 ms, not the wall clock.
+int g_renderTicks = 0;
+std::time_t RenderClock() { return 1000000 + g_renderTicks / 20; }
+
+class RenderHost : public SceneHost {
+public:
+    bool HasContext() override { return true; }
+    void SwapBuffers() override {}
+    void PostClose() override {}
+    bool CaptureScreen(std::vector<uint32_t>& pixels) override
+    {
+        if (desktop.empty())
+            return false;
+        pixels = desktop;
+        return true;
+    }
+    std::vector<uint32_t> desktop;
+};
+
+int Render(const Launch& l)
+{
+    int model = 1;
+    _sceneconfstruct conf = ReadSceneConf(SettingsProfile(), &model);
+    std::unique_ptr<CScene> scene = MakeScene(model, conf);
+    if (!scene)
+        return Fail("the stored model " + std::to_string(model) + " is neither 0 (cube) nor 1 (star)");
+
+    RenderHost host;
+    // the screen texture comes from the X server when there is one
+    if (conf.iSurfaceStyle) {
+        std::string ignored;
+        if (auto display = platform::Display::open_x11(&ignored)) {
+            platform::Image shot = display->capture_screen({0, 0, kTextureSize, kTextureSize});
+            if (shot.width() == kTextureSize && shot.height() == kTextureSize) {
+                platform::ImageView v = shot.view();
+                for (int y = 0; y < kTextureSize; ++y)
+                    for (int x = 0; x < kTextureSize; ++x)
+                        host.desktop.push_back(v.rgb(x, y));
+            }
+        }
+    }
+
+    std::string error;
+    auto gl = platform::GlContext::headless({l.renderWidth, l.renderHeight}, &error);
+    if (!gl || !gl->make_current())
+        return Fail("no headless OpenGL context: " + error);
+    scene->SetClock(&RenderClock);
+    scene->Init(&host, l.renderWidth, l.renderHeight);
+    for (g_renderTicks = 0; g_renderTicks < l.renderFrames; ++g_renderTicks)
+        scene->DrawScene();
+    platform::Image frame = gl->read_pixels();
+    scene.reset();
+    gl->release_current();
+    if (!platform::write_png(l.renderPath, frame.view(), &error))
+        return Fail("cannot write " + l.renderPath + ": " + error);
+    return 0;
+}
+
+int Config(const Launch& l)
+{
+    unsigned long parent = l.configFromHost ? DisplayPropertiesParent() : 0;
+    platform::Profile profile = SettingsProfile();
+    CSaverDlg dialog;
+    if (DoConfig(profile, dialog, parent) < 0)
+        return Fail("cannot show the options dialog (no display?)");
+    return 0;
+}
+
+// A window of the host's (--root, --window-id) or a plain one (--window).
+class HostWnd : public CMyWnd {
+public:
+    using CMyWnd::CMyWnd;
+
+protected:
+    void OnEvent(const platform::Event& e) override
+    {
+        if (e.type == platform::EventType::KeyDown && e.keysym == 0xff1b && m_window
+            && m_window->kind() == platform::WindowKind::Normal)
+            PostClose();
+        CMyWnd::OnEvent(e);
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<platform::HostOptions> hostOptions = platform::take_host_options(args, &error);
+    if (!hostOptions)
+        return Fail(error);
+    bool hosted = hostOptions->target != platform::HostOptions::Target::None;
+
+    Launch l;
+    if (hosted) {
+        if (!args.empty())
+            return Fail("unexpected argument with a host window: " + args[0]);
+        l.mode = Launch::Mode::Saver;
+    } else {
+        l = ParseLaunch(args);
+    }
+
+    switch (l.mode) {
+    case Launch::Mode::Help: std::fputs(kUsage, stdout); return 0;
+    case Launch::Mode::Render: return Render(l);
+    case Launch::Mode::Config: return Config(l);
+    case Launch::Mode::Exit: return Fail(l.error.empty() ? "nothing to do" : l.error);
+    case Launch::Mode::Preview:
+    case Launch::Mode::Saver: break;
+    }
+
+    std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
+    if (!display)
+        return Fail(error);
+    // one full-screen saver at a time; a preview or a second saver yields to it
+    if (l.singleInstance && !SingleInstance(*display, l.mode == Launch::Mode::Saver))
+        return Fail("a screen saver is already running");
+
+    std::unique_ptr<CMyWnd> wnd;
+    bool ok = false;
+    if (hosted || l.mode == Launch::Mode::Preview) {
+        platform::WindowSpec fallback;
+        fallback.kind = platform::WindowKind::Child;
+        fallback.parent = l.previewWindow;
+        fallback.title = res::kAppTitle;
+        fallback.class_name = res::kSaverClass;
+        platform::WindowSpec spec = hosted ? platform::host_window_spec(*hostOptions, *display, fallback) : fallback;
+        spec.title = res::kAppTitle;
+        spec.class_name = res::kSaverClass;
+        auto host = std::make_unique<HostWnd>(*display);
+        ok = host->Create(spec, &error);
+        wnd = std::move(host);
+    } else {
+        auto saver = std::make_unique<CSaveWnd>(*display);
+        ok = saver->Create(&error);
+        wnd = std::move(saver);
+    }
+    if (!ok)
+        return Fail(error);
+    return display->loop().run();
+}
