@@ -13,7 +13,7 @@ namespace {
 constexpr size_t kHeaderBytes = 40;
 // Larger frames are refused rather than allocated.
 constexpr int64_t kMaxFrameBytes = int64_t(256) << 20;
-constexpr int kMaxSide = 32768;
+constexpr int kMaxSide = 16384;
 
 } // namespace
 
@@ -104,6 +104,11 @@ bool CAnimation::Load(CLocalMemBlock* pFile)
     m_bitmap.Free();
     m_nFrames = -1;
     m_nCurrentFrame = -1;
+    m_nXShift = m_nYShift = 0;
+    m_nBitsPerPixel = 8;
+    m_nInterval = kDefaultInterval;
+    m_dwHeaderFlags = 0;
+    m_pIndex.clear();
     try {
         CChunkReader reader(*pFile);
         if (!reader.IsChunked()) {

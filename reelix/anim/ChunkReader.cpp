@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 namespace reelix {
 
@@ -31,6 +32,11 @@ bool ReadAnimationFile(CLocalMemBlock& block, const std::string& path, std::stri
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f)
         return fail(path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return fail(path + ": not a regular file");
+    }
     long nLength = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         nLength = std::ftell(f);

@@ -40,6 +40,15 @@ uint32_t ReadPixel32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// 3782.4 pels per metre is 96 per inch; a doubled display halves it.
+int32_t PelsPerMetre(int nPixels, int nDisplay)
+{
+    if (nDisplay == 0)
+        return 0;
+    double v = nPixels * 3782.4 / nDisplay;
+    return v >= 2147483647.0 ? 2147483647 : v <= -2147483648.0 ? -2147483647 - 1 : int32_t(v);
+}
+
 } // namespace
 
 void CFrameBitmap::Create(int nWidth, int nHeight, int nDisplayWidth, int nDisplayHeight, int nBitsPerPixel,
@@ -57,7 +66,9 @@ void CFrameBitmap::Create(int nWidth, int nHeight, int nDisplayWidth, int nDispl
     m_nDisplayHeight = nDisplayHeight;
     int nAbsHeight = std::abs(nHeight);
     int64_t nImage = int64_t(RowBytes(nBitsPerPixel, nWidth)) * nAbsHeight;
-    if (nWidth < 0 || nImage > 0x7FFFFFFF) {
+    bool bDepth = nBitsPerPixel == 1 || nBitsPerPixel == 2 || nBitsPerPixel == 4 || nBitsPerPixel == 8 ||
+                  nBitsPerPixel == 16 || nBitsPerPixel == 32;
+    if (!bDepth || nWidth < 0 || nImage > 0x7FFFFFFF) {
         Free();
         return;
     }
@@ -71,8 +82,8 @@ void CFrameBitmap::Create(int nWidth, int nHeight, int nDisplayWidth, int nDispl
         h.biCompression = nBitsPerPixel <= 8 ? BI_RGB : BI_BITFIELDS;
         h.biSizeImage = uint32_t(nImage);
         if (nDisplayWidth != nWidth || nDisplayHeight != nHeight) {
-            h.biXPelsPerMeter = nDisplayWidth ? int32_t(nWidth * 3782.4 / nDisplayWidth) : 0;
-            h.biYPelsPerMeter = nDisplayHeight ? int32_t(nHeight * 3782.4 / nDisplayHeight) : 0;
+            h.biXPelsPerMeter = PelsPerMetre(nWidth, nDisplayWidth);
+            h.biYPelsPerMeter = PelsPerMetre(nHeight, nDisplayHeight);
         }
         if (nBitsPerPixel > 8) {
             bool b16 = nBitsPerPixel == 16;

@@ -1,6 +1,8 @@
 // rlx: inspects, unpacks and makes ".rlx" animations for the reelix saver.
 
 #include <cstdio>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ void Usage()
 
 } // namespace
 
-int main(int argc, char** argv)
+static int Run(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
@@ -40,4 +42,16 @@ int main(int argc, char** argv)
     }
     Usage();
     return 2;
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("rlx: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rlx: %s\n", e.what());
+    }
+    return 1;
 }

@@ -151,6 +151,16 @@ TEST(FrameBitmap, PelsPerMetre)
     EXPECT_EQ(bitmap.GetInfo()->bmiHeader.biYPelsPerMeter, 0);
 }
 
+TEST(FrameBitmap, RefusesDepthsItCannotHold)
+{
+    for (int bits : {0, 3, 24, 64, -8}) {
+        CFrameBitmap bitmap;
+        bitmap.Create(4, 4, 4, 4, bits, nullptr);
+        EXPECT_EQ(bitmap.GetBits(), nullptr) << bits;
+        EXPECT_EQ(bitmap.ColourCount(), 0) << bits;
+    }
+}
+
 TEST(FrameBitmap, ZeroSizeBecomesOneAndNegativeHeightIsBottomUp)
 {
     CFrameBitmap bitmap;

@@ -320,4 +320,5 @@ TEST(Commands, BadInput)
     EXPECT_EQ(Info(dir + "/bad.rlx"), 1);
     EXPECT_EQ(Extract(dir + "/bad.rlx", dir + "/out"), 1);
     EXPECT_EQ(Info(dir + "/missing.rlx"), 1);
+    EXPECT_EQ(Info(dir), 1);
 }
