@@ -42,3 +42,7 @@ savers_add_test(kvsave_saver_test
           ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/FrameTimerTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/SaverWindowTest.cpp
   LIBS kvsave_shell)
+
+savers_add_fuzzer(kvsave_cmdline_fuzzer
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/saver/fuzz/CommandLineFuzzer.cpp
+  LIBS kvsave_shell)

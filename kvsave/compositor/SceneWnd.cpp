@@ -35,11 +35,11 @@ void CSceneWnd::SetSize(CKvsaveDoc* doc, int width, int height)
     m_nHeight = height;
     m_pBackground.reset();
     DibBlock block = doc->BuildBackground(width, height);
-    if (block.empty())
-        return; // no background: no buffer, the window stays black
     auto background = std::make_unique<CDIB8BPP>();
-    if (!background->SetBlock(std::move(block)))
+    if (block.empty() || !background->SetBlock(std::move(block))) {
+        COffscreenWnd::Destroy(); // no background: no buffer, the window stays black
         return;
+    }
     m_pBackground = std::move(background);
     Redraw(kRedrawBackground, m_pBackground.get());
 }

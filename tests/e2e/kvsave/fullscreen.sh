@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# requires: kvsave shotstat
+# The sample saver covers the screen, its sprites move between two screenshots, and a key
+# ends it.
+source "$(dirname "$0")/../lib.sh"
+e2e_xvfb 800x600
+e2e_start saver "$(e2e_bin kvsave-sample)" /s
+e2e_wait_window "Screen Saver" >/dev/null
+sleep 1
+a=$(e2e_shot a)
+sleep 0.6
+b=$(e2e_shot b)
+
+[ "$(e2e_shotstat bbox "$a")" = "0 0 800 600" ] || e2e_fail "the saver does not cover the screen: $(e2e_shotstat bbox "$a")"
+[ "$(e2e_shotstat colours "$a")" -gt 8 ] || e2e_fail "hardly anything drawn"
+moved=$(e2e_shotstat diff "$a" "$b")
+[ "$moved" -gt 50 ] || e2e_fail "nothing moved between the shots ($moved pixels)"
+[ "$moved" -lt $((800 * 600 / 2)) ] || e2e_fail "half the screen changed: not a sprite animation ($moved pixels)"
+
+e2e_running saver || e2e_fail "the saver ended by itself"
+xdotool key space
+e2e_wait_exit saver 5 || e2e_fail "still running after a key"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
+e2e_pass
