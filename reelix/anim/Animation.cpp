@@ -117,10 +117,11 @@ bool CAnimation::Load(CLocalMemBlock* pFile)
                  std::to_string(m_nInterval) + " ms a frame");
             m_palette.SetGreyRamp(8);
         } else {
-            if (!reader.ForEachChunk([](size_t, uint32_t, uint32_t) {}))
+            bool bWhole = reader.ForEachChunk([](size_t, uint32_t, uint32_t) {});
+            if (!bWhole)
                 Warn("chunk list ends in a damaged or cut chunk; the rest of the file is ignored");
             if (!reader.CopyChunk(kChunkRLXF, m_data))
-                return Fail("no RLXF chunk");
+                return Fail(bWhole ? "no RLXF chunk" : "no RLXF chunk before a damaged or cut chunk");
             const uint8_t* pPayload;
             unsigned nLength;
             if (reader.FindChunk(kChunkRATE, &pPayload, &nLength)) {
