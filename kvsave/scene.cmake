@@ -25,3 +25,32 @@ savers_add_test(kvsave_sprite_test
 savers_add_test(kvsave_scene_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene/tests/SceneTest.cpp
   LIBS kvsave_core)
+
+# kvpack, the authoring tool. Its logic lives in kvpack_lib for the tests.
+find_package(PNG REQUIRED)
+add_library(kvpack_lib STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp)
+target_link_libraries(kvpack_lib PUBLIC kvsave_core PNG::PNG)
+add_executable(kvpack
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/BuildCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/PackCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/ExtractCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/InfoCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/RenderCommand.cpp)
+target_link_libraries(kvpack PRIVATE kvpack_lib)
+
+if(SAVERS_TESTS)
+  # A stand-in player that reads its appended scene, for the kvpack tests.
+  add_executable(kvsave_scene_probe ${CMAKE_CURRENT_LIST_DIR}/scene/tests/ScenePlayerProbe.cpp)
+  target_link_libraries(kvsave_scene_probe PRIVATE kvsave_appended)
+  set_target_properties(kvsave_scene_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()
+savers_add_test(kvpack_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/kvpack/tests/KvpackTest.cpp
+  LIBS kvpack_lib)
+if(TARGET kvpack_test)
+  add_dependencies(kvpack_test kvsave_scene_probe kvpack)
+endif()

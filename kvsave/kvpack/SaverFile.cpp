@@ -1,0 +1,182 @@
+#include "kvpack/SaverFile.h"
+
+#include "scene/AppendedScene.h"
+#include "scene/KvsaveDoc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvpack {
+
+namespace {
+
+// Assembled here so this program does not carry the marker as one piece itself.
+std::string Marker()
+{
+    std::string m = "KvSave";
+    m += "SceneSlot";
+    m += '\0';
+    return m;
+}
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open " + path;
+        return false;
+    }
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool executable, std::string* error)
+{
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            *error = "cannot write " + path;
+            return false;
+        }
+    }
+    if (executable)
+        ::chmod(temp.c_str(), 0755);
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error)
+{
+    const std::string marker = Marker();
+    auto it = std::search(file.begin(), file.end(), marker.begin(), marker.end());
+    if (it == file.end()) {
+        *error = "no scene slot found: not a kvsave player";
+        return false;
+    }
+    auto again = std::search(it + 1, file.end(), marker.begin(), marker.end());
+    if (again != file.end()) {
+        *error = "more than one scene slot found";
+        return false;
+    }
+    size_t at = size_t(it - file.begin());
+    if (file.size() - at < sizeof(kvsave::AppendedSlot)) {
+        *error = "the scene slot is cut off";
+        return false;
+    }
+    slot->position = at;
+    const uint8_t* o = file.data() + at + kvsave::kSlotOffsetField;
+    slot->sceneOffset = o[0] | (o[1] << 8) | (o[2] << 16) | (uint32_t(o[3]) << 24);
+    const char* t = reinterpret_cast<const char*>(file.data() + at + kvsave::kSlotTitleField);
+    slot->titleAndNotice.assign(t, strnlen(t, kvsave::kTitleSlotSize));
+    return true;
+}
+
+bool MakeTitleAndNotice(const std::string& title, const std::string& notice, std::string* text,
+                        std::string* error)
+{
+    if (title.find('|') != std::string::npos) {
+        *error = "the title cannot hold a \"|\"";
+        return false;
+    }
+    std::string t = notice.empty() ? title : title + "|" + notice;
+    if (t.find('\0') != std::string::npos || t.size() >= kvsave::kTitleSlotSize) {
+        *error = "title and notice are " + std::to_string(t.size()) + " characters; at most " +
+                 std::to_string(kvsave::kTitleSlotSize - 1) + " fit, the bar included";
+        return false;
+    }
+    *text = t;
+    return true;
+}
+
+bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& titleAndNotice, Bytes* saver,
+               std::string* error)
+{
+    SlotInfo slot;
+    if (!FindSlot(player, &slot, error))
+        return false;
+    size_t length = player.size();
+    if (slot.sceneOffset != 0) {
+        // Already a finished saver: keep only the player part.
+        if (slot.sceneOffset > player.size() || slot.sceneOffset < slot.position + sizeof(kvsave::AppendedSlot)) {
+            *error = "the player's scene offset is out of range";
+            return false;
+        }
+        length = slot.sceneOffset;
+    }
+    if (length > UINT32_MAX) {
+        *error = "the player is too large";
+        return false;
+    }
+    if (titleAndNotice.size() >= kvsave::kTitleSlotSize) {
+        *error = "title and notice do not fit the slot";
+        return false;
+    }
+    saver->assign(player.begin(), player.begin() + std::ptrdiff_t(length));
+    uint8_t* o = saver->data() + slot.position + kvsave::kSlotOffsetField;
+    for (int i = 0; i < 4; ++i)
+        o[i] = uint8_t(length >> (8 * i));
+    uint8_t* t = saver->data() + slot.position + kvsave::kSlotTitleField;
+    std::memset(t, 0, kvsave::kTitleSlotSize);
+    std::memcpy(t, titleAndNotice.data(), titleAndNotice.size());
+    saver->insert(saver->end(), scene.begin(), scene.end());
+    return true;
+}
+
+bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error)
+{
+    SlotInfo slot;
+    if (!FindSlot(saver, &slot, error))
+        return false;
+    if (slot.sceneOffset == 0) {
+        *error = "no scene is appended (a bare player)";
+        return false;
+    }
+    if (slot.sceneOffset > saver.size()) {
+        *error = "the scene offset lies beyond the end of the file";
+        return false;
+    }
+    std::span<const uint8_t> rest(saver.data() + slot.sceneOffset, saver.size() - slot.sceneOffset);
+    kvsave::CKvsaveDoc doc;
+    size_t consumed = 0;
+    std::string why;
+    if (!doc.LoadFromBytes(rest, &why, &consumed)) {
+        *error = "the appended scene cannot be read: " + why;
+        return false;
+    }
+    scene->assign(rest.begin(), rest.begin() + std::ptrdiff_t(consumed));
+    return true;
+}
+
+std::string DefaultPlayer()
+{
+    char buf[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
+    if (n <= 0)
+        return "kvsave";
+    std::string self(buf, size_t(n));
+    size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kvsave";
+}
+
+} // namespace kvpack

@@ -1,0 +1,42 @@
+#pragma once
+// Finished savers: a copy of the player whose slot (scene offset, title and notice) is
+// patched, with the scene stream appended.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvpack {
+
+using Bytes = std::vector<uint8_t>;
+
+bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error);
+// Writes through a temporary file and a rename; `executable` sets mode 0755.
+bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool executable, std::string* error);
+
+struct SlotInfo {
+    size_t position = 0;      // of the marker in the file
+    uint32_t sceneOffset = 0; // 0: no scene appended
+    std::string titleAndNotice;
+};
+
+// The one slot in a player or saver file. False when there is none or more than one.
+bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error);
+
+// "title|notice", or the title alone without a notice; false when it does not fit the
+// 61-character slot or the title holds a bar.
+bool MakeTitleAndNotice(const std::string& title, const std::string& notice, std::string* text,
+                        std::string* error);
+
+// The player part of `player` (a finished saver loses its old scene), patched with the
+// offset and text, followed by `scene`.
+bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& titleAndNotice, Bytes* saver,
+               std::string* error);
+
+// The scene stream of a finished saver, exactly as appended (up to where its last record ends).
+bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error);
+
+// The player next to this program (its own directory + "/kvsave").
+std::string DefaultPlayer();
+
+} // namespace kvpack

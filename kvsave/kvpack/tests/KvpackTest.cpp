@@ -1,0 +1,315 @@
+#include "dib/tests/TestImages.h"
+#include "kvpack/Description.h"
+#include "kvpack/ImageFile.h"
+#include "kvpack/SaverFile.h"
+#include "scene/KvsaveDoc.h"
+#include "sprite/Sprite.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kvpack;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path TestsDir()
+{
+    return fs::read_symlink("/proc/self/exe").parent_path();
+}
+
+fs::path BinDir()
+{
+    const char* build = std::getenv("SAVERS_BUILD_DIR");
+    return build ? fs::path(build) / "bin" : TestsDir().parent_path() / "bin";
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() : path(fs::temp_directory_path() / ("kvpack-test-" + std::to_string(::getpid())))
+    {
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void Write(const std::string& name, const std::string& text) const { std::ofstream(path / name) << text; }
+};
+
+// Runs a command line; its stdout in *out; returns the exit status.
+int Shell(const std::string& command, std::string* out = nullptr)
+{
+    FILE* p = ::popen((command + " 2>&1").c_str(), "r");
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        text.append(buf, n);
+    int status = ::pclose(p);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Bytes Probe()
+{
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(ReadWholeFile((TestsDir() / "kvsave_scene_probe").string(), &bytes, &error)) << error;
+    return bytes;
+}
+
+Bytes SmallScene()
+{
+    kvsave::CKvsaveDoc doc;
+    doc.OnNewDocument();
+    doc.m_strTitle = "tiny";
+    auto* s = new kvsave::CAnimSprite;
+    s->m_source.SetBlock(kvsave::test::Make24(3, 3, [](int, int) { return 0xFF; }));
+    doc.m_sprites.Insert(s);
+    return doc.SaveToBytes();
+}
+
+} // namespace
+
+TEST(Description, ReadsEveryKindOfLine)
+{
+    const char* text =
+        "# a comment\n"
+        "title  Orchidee \n"
+        "notice Fait avec kvpack\n"
+        "\n"
+        "background gradient #102030 #0000ff horizontal\n"
+        "sprite \"my fish.png\" x=420 y=-20 z=7 phases=2 delay=12 vx=34 vy=-12 motion=arc edge=pause\n"
+        "sprite rock.bmp class=CSprite\n"
+        "sprite leaf.bmp motion=5 edge=bounce class=CPhasedSprite phases=3\n";
+    Description d;
+    std::string error;
+    ASSERT_TRUE(ParseDescription(text, "d.txt", &d, &error)) << error;
+    EXPECT_EQ(d.title, "Orchidee");
+    EXPECT_EQ(d.notice, "Fait avec kvpack");
+    EXPECT_EQ(d.kind, kvsave::kBackgroundGradient);
+    EXPECT_EQ(d.start, 0x302010u) << "#RRGGBB becomes 0x00BBGGRR";
+    EXPECT_EQ(d.end, 0xFF0000u);
+    EXPECT_TRUE(d.horizontal);
+    ASSERT_EQ(d.sprites.size(), 3u);
+    const SpriteSpec& a = d.sprites[0];
+    EXPECT_EQ(a.image, "my fish.png");
+    EXPECT_EQ(std::tie(a.x, a.y, a.z, a.phases, a.delay, a.vx, a.vy, a.motion, a.edge),
+              std::make_tuple(420, -20, 7, 2, 12, 34, -12, 2, 1));
+    EXPECT_EQ(d.sprites[1].className, "CSprite");
+    EXPECT_EQ(d.sprites[2].motion, 5);
+    EXPECT_EQ(d.sprites[2].edge, 2);
+
+    ASSERT_TRUE(ParseDescription("background image sky.bmp tile\n", "d", &d, &error));
+    EXPECT_EQ(d.kind, kvsave::kBackgroundBitmap);
+    EXPECT_EQ(d.placement, kvsave::kPlacementTile);
+    ASSERT_TRUE(ParseDescription("background solid #FFFFFF\n", "d", &d, &error));
+    EXPECT_EQ(d.solid, 0xFFFFFFu);
+}
+
+TEST(Description, ErrorsNameTheLine)
+{
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"title a\nbackground plaid\n", "d:2: unknown background kind"},
+        {"background gradient #12345 #000000\n", "d:1: expected: background gradient"},
+        {"background solid #000000\nbackground solid #000000\n", "d:2: a second background"},
+        {"sprite a.bmp x=1 speed=4\n", "d:1: unknown sprite setting \"speed\""},
+        {"sprite a.bmp x=abc\n", "d:1: bad value for x"},
+        {"sprite a.bmp phases=0\n", "d:1: bad value for phases"},
+        {"sprite a.bmp x=40000\n", "d:1: x is out of the 16-bit range"},
+        {"sprite \"a.bmp x=1\n", "d:1: unclosed quote"},
+        {"sprites a.bmp\n", "d:1: unknown line"},
+        {"background image a.bmp stretch\n", "d:1: the placement is fit, centre or tile"},
+    };
+    for (const Case& c : cases) {
+        Description d;
+        std::string error;
+        EXPECT_FALSE(ParseDescription(c.text, "d", &d, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
+
+TEST(Description, MakeSceneLoadsPicturesRelativeToTheDescription)
+{
+    TempDir dir;
+    dir.Write("fish.bmp", kvsave::DibToFileBytes(kvsave::test::Make24(4, 6, [](int, int) { return 0xFF; })));
+    Description d;
+    std::string error;
+    ASSERT_TRUE(ParseDescription("title t\nbackground image fish.bmp centre\n"
+                                 "sprite fish.bmp x=5 phases=3 vx=-4 edge=bounce\nsprite fish.bmp class=CSprite\n",
+                                 "d", &d, &error));
+    kvsave::CKvsaveDoc doc;
+    ASSERT_TRUE(MakeScene(d, "d", dir.path.string(), &doc, &error)) << error;
+    EXPECT_EQ(doc.m_nBitmapPlacement, kvsave::kPlacementCentre);
+    ASSERT_NE(doc.GetBackground(), nullptr);
+    auto* a = dynamic_cast<kvsave::CAnimSprite*>(doc.m_sprites.GetHead());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->m_nCellHeight, 2);
+    EXPECT_EQ(a->m_nVelX, -4);
+    EXPECT_EQ(a->m_nEdgeMode, 2);
+    EXPECT_STREQ(doc.m_sprites.GetTail()->GetClassName(), "CSprite");
+
+    ASSERT_TRUE(ParseDescription("sprite fish.bmp phases=7\n", "d", &d, &error));
+    EXPECT_FALSE(MakeScene(d, "d", dir.path.string(), &doc, &error));
+    EXPECT_NE(error.find("d:1: the picture is too short for 7 phases"), std::string::npos) << error;
+    ASSERT_TRUE(ParseDescription("sprite missing.png\n", "d", &d, &error));
+    EXPECT_FALSE(MakeScene(d, "d", dir.path.string(), &doc, &error));
+    EXPECT_NE(error.find("d:1: cannot open"), std::string::npos) << error;
+}
+
+TEST(ImageFile, PngBecomesTheSmallestDepthWithAlphaAsTheKeyColour)
+{
+    auto png = [](int w, int h, auto pixel) {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixel(x, y, &rgba[(size_t(y) * w + x) * 4]);
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        image.width = w;
+        image.height = h;
+        image.format = PNG_FORMAT_RGBA;
+        png_alloc_size_t size = 0;
+        png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+        std::vector<uint8_t> out(size);
+        png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr);
+        return out;
+    };
+    std::string error;
+    // Bottom row transparent, the rest red: two colours, 4 bits.
+    kvsave::DibBlock few = LoadImageBytes(png(3, 2, [](int, int y, uint8_t* p) {
+        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = y == 1 ? 0 : 255;
+    }), &error);
+    ASSERT_FALSE(few.empty()) << error;
+    EXPECT_EQ(kvsave::DibBitCount(few), 4);
+    EXPECT_EQ(kvsave::DibNumColors(few), 2);
+    kvsave::CSprite s;
+    s.m_source.SetBlock(few);
+    s.Prepare();
+    EXPECT_EQ(s.GetPixel(0, 0), 249) << "the top row is red";
+    EXPECT_EQ(s.GetPixel(0, 1), 1) << "transparent pixels are the key colour";
+    kvsave::DibBlock many = LoadImageBytes(png(40, 40, [](int x, int y, uint8_t* p) {
+        p[0] = uint8_t(x * 6), p[1] = uint8_t(y * 6), p[2] = 0, p[3] = 255;
+    }), &error);
+    EXPECT_EQ(kvsave::DibBitCount(many), 24);
+
+    kvsave::DibBlock sixteen = kvsave::CreateDib(2, 2, 24);
+    kvsave::BitmapInfoHeader h = kvsave::ReadInfoHeader(sixteen);
+    h.biBitCount = 16;
+    kvsave::WriteInfoHeader(sixteen, h);
+    EXPECT_TRUE(LoadImageBytes(kvsave::DibToFileBytes(sixteen), &error).empty());
+    EXPECT_NE(error.find("16-bit"), std::string::npos);
+    EXPECT_TRUE(LoadImageBytes({'G', 'I', 'F', '8'}, &error).empty());
+    EXPECT_TRUE(LoadImageBytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, &error).empty());
+}
+
+TEST(SaverFile, TitleAndNoticeShareTheSlot)
+{
+    std::string text, error;
+    EXPECT_TRUE(MakeTitleAndNotice(std::string(30, 't'), std::string(29, 'n'), &text, &error));
+    EXPECT_EQ(text.size(), 60u);
+    EXPECT_FALSE(MakeTitleAndNotice(std::string(30, 't'), std::string(30, 'n'), &text, &error));
+    EXPECT_FALSE(MakeTitleAndNotice("a|b", "", &text, &error));
+    EXPECT_TRUE(MakeTitleAndNotice("alone", "", &text, &error));
+    EXPECT_EQ(text, "alone");
+}
+
+TEST(SaverFile, PackExtractAndRepack)
+{
+    Bytes player = Probe(), scene = SmallScene(), saver, back;
+    std::string error;
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(player, &slot, &error)) << error;
+    EXPECT_EQ(slot.sceneOffset, 0u);
+    ASSERT_TRUE(MakeSaver(player, scene, "Titre|Notice", &saver, &error)) << error;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error));
+    EXPECT_EQ(slot.sceneOffset, player.size());
+    EXPECT_EQ(slot.titleAndNotice, "Titre|Notice");
+    ASSERT_TRUE(SceneOfSaver(saver, &back, &error)) << error;
+    EXPECT_EQ(back, scene);
+    // Packing onto a finished saver replaces its scene.
+    Bytes other = SmallScene();
+    other[0] = 0x21; // another design width, still a valid stream
+    Bytes again;
+    ASSERT_TRUE(MakeSaver(saver, other, "Autre", &again, &error)) << error;
+    EXPECT_EQ(again.size(), player.size() + other.size());
+    ASSERT_TRUE(SceneOfSaver(again, &back, &error)) << error;
+    EXPECT_EQ(back, other);
+
+    EXPECT_FALSE(SceneOfSaver(player, &back, &error));
+    EXPECT_NE(error.find("bare player"), std::string::npos);
+    Bytes twice = player;
+    twice.insert(twice.end(), player.begin() + std::ptrdiff_t(slot.position),
+                 player.begin() + std::ptrdiff_t(slot.position + 84));
+    EXPECT_FALSE(FindSlot(twice, &slot, &error));
+    EXPECT_FALSE(FindSlot(Bytes(100, 0), &slot, &error));
+    Bytes cut = saver;
+    cut.resize(cut.size() - 3);
+    EXPECT_FALSE(SceneOfSaver(cut, &back, &error));
+    EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+TEST(SaverFile, FinishedSaverFindsItsSceneFromALongPath)
+{
+    // The player reads its own file whatever the length of its path.
+    TempDir dir;
+    fs::path deep = dir.path / std::string(120, 'd');
+    fs::create_directories(deep);
+    Bytes saver;
+    std::string error;
+    ASSERT_TRUE(MakeSaver(Probe(), SmallScene(), "Long|chemin", &saver, &error));
+    std::string path = (deep / "saver").string();
+    ASSERT_GT(path.size(), 100u);
+    ASSERT_TRUE(WriteWholeFile(path, saver, true, &error)) << error;
+    std::string out;
+    EXPECT_EQ(Shell(path, &out), 0) << out;
+    EXPECT_EQ(out, "title=Long notice=chemin scene=tiny sprites=1\n");
+    EXPECT_EQ(Shell((TestsDir() / "kvsave_scene_probe").string(), &out), 1);
+    EXPECT_NE(out.find("no scene is appended"), std::string::npos) << out;
+}
+
+TEST(KvpackProgram, BuildInfoExtractPack)
+{
+    fs::path kvpack = BinDir() / "kvpack";
+    if (!fs::exists(kvpack))
+        GTEST_SKIP() << "kvpack not built at " << kvpack;
+    TempDir dir;
+    dir.Write("fish.bmp", kvsave::DibToFileBytes(kvsave::test::Make24(4, 6, [](int, int) { return 0xFF; })));
+    dir.Write("scene.txt", "title Poisson\nnotice Un seul\nbackground solid #204060\n"
+                           "sprite fish.bmp x=10 y=20 phases=2 vx=34 vy=12 edge=bounce\n");
+    std::string probe = (TestsDir() / "kvsave_scene_probe").string();
+    std::string d = dir.path.string(), out;
+    ASSERT_EQ(Shell(kvpack.string() + " build " + d + "/scene.txt -o " + d + "/saver --player " + probe, &out), 0) << out;
+    EXPECT_EQ(Shell(d + "/saver", &out), 0);
+    EXPECT_EQ(out, "title=Poisson notice=Un seul scene=Poisson sprites=1\n");
+    ASSERT_EQ(Shell(kvpack.string() + " info " + d + "/saver", &out), 0) << out;
+    for (const char* line : {"title and notice: \"Poisson|Un seul\"", "background kind: 2 (solid)",
+                             "solid colour: 0x604020", "sprite 1: CAnimSprite", "  image: 4 x 6, 24 bits",
+                             "  position: 10, 20", "phases: 2  cell height: 3", "velocity: 34, 12  motion: 1 (linear)",
+                             "edge mode: 2 (bounce)"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    ASSERT_EQ(Shell(kvpack.string() + " extract " + d + "/saver -o " + d + "/scene.kvs", &out), 0) << out;
+    ASSERT_EQ(Shell(kvpack.string() + " pack --scene " + d + "/scene.kvs --title Autre -o " + d + "/saver2 --player " +
+                      probe, &out), 0) << out;
+    EXPECT_EQ(Shell(d + "/saver2", &out), 0);
+    EXPECT_EQ(out, "title=Autre notice= scene=Poisson sprites=1\n");
+    EXPECT_EQ(Shell(kvpack.string() + " info " + d + "/scene.kvs", &out), 0) << out;
+    EXPECT_EQ(Shell(kvpack.string() + " info " + probe, &out), 1);
+    EXPECT_EQ(Shell(kvpack.string() + " frobnicate", &out), 2);
+    EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/scene.txt", &out), 2);
+    dir.Write("bad.txt", "sprite nothere.bmp\n");
+    EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/bad.txt -o " + d + "/x --player " + probe, &out), 1);
+    EXPECT_NE(out.find("bad.txt:1: cannot open"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.path / "x"));
+}
