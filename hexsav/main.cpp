@@ -1,6 +1,7 @@
 // CHexsavApp: reads the host's command line and runs the options dialog, the preview,
 // the full-screen saver, a host's window or a headless render.
 #include "Cube.h"
+#include "Instance.h"
 #include "Mywnd.h"
 #include "SaverDlg.h"
 #include "Savewnd.h"
@@ -12,11 +13,7 @@
 #include "platform/png.h"
 #include "platform/profile.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -24,39 +21,6 @@ int Fail(const std::string& why)
 {
     std::fprintf(stderr, "hexsav: %s\n", why.c_str());
     return 1;
-}
-
-// The host's display settings dialog, when it is the window in front: the options
-// dialog then stays above it.
-unsigned long DisplayPropertiesParent()
-{
-    ::Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        return 0;
-    ::Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(dpy, &focus, &revert);
-    unsigned long found = 0;
-    // walk up from the focus to the top-level window and look at its title
-    for (::Window w = focus; w > PointerRoot && !found;) {
-        char* name = nullptr;
-        if (XFetchName(dpy, w, &name) && name) {
-            if (std::strcmp(name, "Display Properties") == 0)
-                found = w;
-            XFree(name);
-        }
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(dpy, w, &root, &parent, &children, &n))
-            break;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            break;
-        w = parent;
-    }
-    XCloseDisplay(dpy);
-    return found;
 }
 
 // Simulated time for --render: the pauses count the ticks' 50 ms, not the wall clock.
@@ -171,12 +135,13 @@ int main(int argc, char** argv)
     case Launch::Mode::Saver: break;
     }
 
+    // one full-screen saver at a time; a preview or a second saver yields to it
+    SaverInstance instance;
+    if (l.singleInstance && !instance.Acquire(l.mode == Launch::Mode::Saver))
+        return Fail("a screen saver is already running");
     std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
     if (!display)
         return Fail(error);
-    // one full-screen saver at a time; a preview or a second saver yields to it
-    if (l.singleInstance && !SingleInstance(*display, l.mode == Launch::Mode::Saver))
-        return Fail("a screen saver is already running");
 
     std::unique_ptr<CMyWnd> wnd;
     bool ok = false;
