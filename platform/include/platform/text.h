@@ -4,6 +4,7 @@
 #include "platform/image.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,15 @@ public:
     // a pixel; Xrgb32 targets get `colour` (0x00RRGGBB) blended by coverage. Clipped.
     virtual void draw(Image& target, Point top_left, std::string_view utf8, uint32_t colour) const = 0;
 };
+
+// The font file fontconfig picks for a face name and style.
+struct FontFile {
+    std::string path;
+    int index = 0;       // face index inside the file
+    std::string family;  // as the file names it ("Liberation Sans")
+    std::string style;   // "Bold", "Italic", ...
+};
+std::optional<FontFile> resolve_font(const std::string& family, bool bold, bool italic,
+                                     std::string* error = nullptr);
 
 } // namespace platform

@@ -1,0 +1,38 @@
+# Text (FreeType + fontconfig), dialogs (FLTK 1.3) and OpenGL (GLX, EGL) of the platform layer.
+# Included by platform/CMakeLists.txt after core.cmake, which defines platform_base.
+if(NOT TARGET platform_base)
+  message(STATUS "platform: platform_base is missing, text, dialogs and GL are skipped")
+  return()
+endif()
+
+set(PLATFORM_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# --- text
+pkg_check_modules(PLATFORM_FT REQUIRED IMPORTED_TARGET freetype2 fontconfig)
+add_library(platform_text STATIC ${PLATFORM_UI_DIR}/text/font.cpp)
+target_include_directories(platform_text PUBLIC ${PLATFORM_UI_DIR}/include)
+target_link_libraries(platform_text PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_FT)
+
+# --- dialogs
+pkg_check_modules(PLATFORM_X11 REQUIRED IMPORTED_TARGET x11)
+find_path(FLTK_INCLUDE FL/Fl.H REQUIRED)
+find_library(FLTK_LIBRARY fltk REQUIRED)
+add_library(platform_dialogs STATIC
+  ${PLATFORM_UI_DIR}/dialogs/dialog.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_dialog.cpp)
+target_include_directories(platform_dialogs PUBLIC ${PLATFORM_UI_DIR}/include PRIVATE ${FLTK_INCLUDE})
+target_link_libraries(platform_dialogs PUBLIC platform_base PRIVATE platform_text ${FLTK_LIBRARY} PkgConfig::PLATFORM_X11)
+
+add_executable(platform_dialog_demo ${PLATFORM_UI_DIR}/dialogs/dialog_demo.cpp)
+target_link_libraries(platform_dialog_demo PRIVATE platform_dialogs)
+
+# --- tests
+savers_add_test(platform_text_test SOURCES ${PLATFORM_UI_DIR}/ui_tests/text_test.cpp LIBS platform_text)
+savers_add_test(platform_dialog_test SOURCES ${PLATFORM_UI_DIR}/ui_tests/dialog_model_test.cpp LIBS platform_dialogs)
+if(SAVERS_TESTS)
+  # Under Xvfb: the demo dialog shows, takes typed text and answers Enter.
+  add_test(NAME platform_dialog_xvfb COMMAND bash ${PLATFORM_UI_DIR}/ui_tests/dialog_xvfb.sh
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(platform_dialog_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                       ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endif()
