@@ -11,26 +11,6 @@ bool CSaveWnd::Create(std::string* error)
     return CMyWnd::Create(spec, error);
 }
 
-bool CSaveWnd::ClosesOn(const platform::Event& e, platform::Point& first)
-{
-    using platform::EventType;
-    switch (e.type) {
-    case EventType::MouseMove:
-        // the first report only says where the pointer is; any later other place ends it
-        if (first.x == -1 && first.y == -1) {
-            first = e.position;
-            return false;
-        }
-        return e.position.x != first.x || e.position.y != first.y;
-    case EventType::ButtonDown:
-    case EventType::KeyDown:
-    case EventType::Deactivate:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void CSaveWnd::OnEvent(const platform::Event& e)
 {
     if (ClosesOn(e, m_ptFirstMouse))

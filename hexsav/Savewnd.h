@@ -9,8 +9,29 @@ public:
     explicit CSaveWnd(platform::Display& display) : CMyWnd(display) {}
 
     bool Create(std::string* error);
-    // The rule on its own, for windows the saver only tries out (--window).
-    static bool ClosesOn(const platform::Event& e, platform::Point& firstMouse);
+    // Whether this input ends the saver. The first pointer report only says where the
+    // pointer is; any later other place ends it.
+    static bool ClosesOn(const platform::Event& e, platform::Point& first)
+    {
+        using platform::EventType;
+        switch (e.type) {
+        case EventType::MouseMove:
+            if (first.x == -1 && first.y == -1) {
+                first = e.position;
+                return false;
+            }
+            return e.position.x != first.x || e.position.y != first.y;
+        case EventType::ButtonDown:
+            // the scene covers the whole window and passes on only the left and right
+            // buttons; the middle one and the wheel never get here
+            return e.button == 1 || e.button == 3;
+        case EventType::KeyDown:
+        case EventType::Deactivate:
+            return true;
+        default:
+            return false;
+        }
+    }
 
 protected:
     void OnEvent(const platform::Event& event) override;

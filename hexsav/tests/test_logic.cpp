@@ -1,5 +1,6 @@
 #include "Config.h"
 #include "Scene.h"
+#include "Savewnd.h"
 #include "hexsav.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,42 @@ TEST(CommandLine, Render)
         Launch l = ParseLaunch(bad);
         EXPECT_EQ(l.mode, Launch::Mode::Exit);
         EXPECT_FALSE(l.error.empty());
+    }
+}
+
+TEST(SaverInput, FirstMouseIsOnlyRecorded)
+{
+    using platform::Event;
+    using platform::EventType;
+    platform::Point first {-1, -1};
+    Event move;
+    move.type = EventType::MouseMove;
+    move.position = {300, 200};
+    EXPECT_FALSE(CSaveWnd::ClosesOn(move, first));
+    EXPECT_EQ(first, (platform::Point {300, 200}));
+    EXPECT_FALSE(CSaveWnd::ClosesOn(move, first)); // the same place again
+    move.position = {301, 200};
+    EXPECT_TRUE(CSaveWnd::ClosesOn(move, first));
+    EXPECT_EQ(first, (platform::Point {300, 200})); // never updated
+    move.position = {300, 199};
+    EXPECT_TRUE(CSaveWnd::ClosesOn(move, first));
+
+    for (EventType t : {EventType::KeyDown, EventType::Deactivate}) {
+        platform::Point fresh {-1, -1};
+        Event e;
+        e.type = t;
+        EXPECT_TRUE(CSaveWnd::ClosesOn(e, fresh)) << int(t);
+    }
+    for (int button : {1, 2, 3, 4, 5}) {
+        Event e;
+        e.type = EventType::ButtonDown;
+        e.button = button;
+        EXPECT_EQ(CSaveWnd::ClosesOn(e, first), button == 1 || button == 3) << button;
+    }
+    for (EventType t : {EventType::ButtonUp, EventType::KeyUp, EventType::Expose, EventType::Resize}) {
+        Event e;
+        e.type = t;
+        EXPECT_FALSE(CSaveWnd::ClosesOn(e, first)) << int(t);
     }
 }
 
