@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -312,4 +313,33 @@ TEST(KvpackProgram, BuildInfoExtractPack)
     EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/bad.txt -o " + d + "/x --player " + probe, &out), 1);
     EXPECT_NE(out.find("bad.txt:1: cannot open"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(dir.path / "x"));
+}
+
+TEST(SampleSaver, HoldsADozenSpritesWithEveryMotionAndEdgeMode)
+{
+    fs::path sample = BinDir() / "kvsave-sample";
+    if (!fs::exists(sample))
+        GTEST_SKIP() << "kvsave-sample not built at " << sample;
+    Bytes saver, scene;
+    std::string error;
+    ASSERT_TRUE(ReadWholeFile(sample.string(), &saver, &error));
+    ASSERT_TRUE(SceneOfSaver(saver, &scene, &error)) << error;
+    kvsave::CKvsaveDoc doc;
+    ASSERT_TRUE(doc.LoadFromBytes(scene, &error)) << error;
+    EXPECT_GE(doc.m_sprites.GetCount(), 12u);
+    std::set<int> motions, edges;
+    int phased = 0;
+    for (kvsave::CSprite* s : doc.m_sprites) {
+        kvsave::CAnimSprite play(*s);
+        play.Prepare();
+        EXPECT_EQ(play.m_bKey, 1) << s->m_strFile1 << ": the corners must be the key colour";
+        phased += play.m_nPhaseCount > 1;
+        if (auto* a = dynamic_cast<kvsave::CAnimSprite*>(s)) {
+            motions.insert(a->m_nMotion);
+            edges.insert(a->m_nEdgeMode);
+        }
+    }
+    EXPECT_GE(phased, 3);
+    EXPECT_EQ(motions, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(edges, (std::set<int>{0, 1, 2}));
 }
