@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -247,6 +248,46 @@ TEST_F(Render, TextureFromABitmapShowsItsColours)
         EXPECT_GT(n, 50) << std::hex << want;
     }
     std::remove(path.c_str());
+}
+
+TEST_F(Render, BitmapBottomRowLiesAlongTheStarsTopEdge)
+{
+    // red in the bitmap's bottom-left quarter, blue elsewhere
+    std::vector<uint32_t> px(256 * 256, 0x0000FF);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            px[y * 256 + x] = 0xFF0000;
+    BmpBuild f {256, 256, 24};
+    f.pixels = Rows24(px, 256, 256);
+    std::string path = ::testing::TempDir() + "hexsav_corner.bmp";
+    {
+        auto bytes = f.Bytes();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    _sceneconfstruct c = Solid(false);
+    c.iSurfaceStyle = 1;
+    c.bTexFromFile = 1;
+    c.strBitmapFile = path;
+    auto s = Make<CStar>(c);
+    FoldMotion& m = CStar::Motion();
+    m.wAngleX = m.wAngleY = m.wAngleZ = 0; // flat and face on, centred
+    s->DrawScene();
+    std::vector<uint32_t> out = host->Read();
+    auto at = [&](int dx, int dy) { return out[size_t(H / 2 + dy) * W + W / 2 + dx]; };
+    EXPECT_EQ(at(10, -10), 0xFF0000u); // upper right (screen rows run downwards)
+    EXPECT_EQ(at(-10, -10), 0x0000FFu);
+    EXPECT_EQ(at(-10, 10), 0x0000FFu);
+    EXPECT_EQ(at(10, 10), 0x0000FFu);
+    std::remove(path.c_str());
+}
+
+TEST_F(Render, WindowWithoutHeightKeepsAFiniteView)
+{
+    auto s = std::make_unique<CStar>(Solid(false));
+    ASSERT_TRUE(s->Init(host.get(), W, 0));
+    Frustum f = s->GetFrustum();
+    EXPECT_TRUE(std::isfinite(f.left));
+    EXPECT_TRUE(std::isfinite(f.right));
 }
 
 TEST_F(Render, TextureFallsBackToTheScreenThenToSolid)
