@@ -3,6 +3,7 @@
 #include "figures/Figures.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 
@@ -30,6 +31,18 @@ FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int 
         m_sin_x.resize(m_width);
         for (int x = 0; x < m_width; ++x)
             m_sin_x[x] = std::sin(k * x);
+    }
+    if (m_figure == 3 || m_figure == 5 || m_figure == 7 || m_figure == 8 || m_figure == 9) {
+        // These depend on M and one integer key k = a M + 2 m: the sine argument is k / 2 exactly.
+        long long most = std::max({std::abs(static_cast<long long>(cx)), std::abs(static_cast<long long>(width) - 1 - cx),
+                                   std::abs(static_cast<long long>(cy)), std::abs(static_cast<long long>(height) - 1 - cy)});
+        m_wave_m.resize(most + 1);
+        for (long long M = 0; M <= most; ++M)
+            m_wave_m[M] = std::sin(0.07 * static_cast<double>(M));
+        m_wave_k.resize(7 * most + 1);
+        const double k_factor = m_figure == 7 ? 0.0263 : 0.07;
+        for (size_t k = 0; k < m_wave_k.size(); ++k)
+            m_wave_k[k] = std::sin(k_factor * (static_cast<double>(k) * 0.5));
     }
     if (m_figure == 2) {
         m_q_levels.resize(65536);
@@ -118,6 +131,25 @@ void FigureRows::plain_row(int y, int* out)
         out[x] = figure_level(x, y, m_cx, m_cy, m_rotation, m_figure);
 }
 
+int FigureRows::symmetric_fast(long long adx, long long ady) const
+{
+    const long long M = std::max(adx, ady), m = std::min(adx, ady);
+    switch (m_figure) {
+    case 3:
+        return trunc_level(10.0 * m_wave_k[M + 2 * m]);
+    case 5:
+        return trunc_level(10.0 * m_wave_m[M]);
+    case 7:
+        return trunc_level(10.0 * m_wave_k[5 * M + 2 * m]);
+    case 8:
+        return trunc_level(5.0 * (m_wave_m[M] + m_wave_k[3 * M + 2 * m]));
+    case 9:
+        return trunc_level(5.0 * (m_wave_k[M + 2 * m] + m_wave_m[M]));
+    default:
+        return symmetric_level(m_figure, adx, ady);
+    }
+}
+
 // Both sides of the centre column share each |dx|.
 void FigureRows::symmetric_row(int dy, int* out, int* mirror)
 {
@@ -125,47 +157,153 @@ void FigureRows::symmetric_row(int dy, int* out, int* mirror)
     const int lo = std::max(0, std::min(m_cx, m_width - 1));
     // Left of lo the |dx| values repeat those right of it, up to the shorter side.
     for (int x = lo; x < m_width; ++x)
-        out[x] = symmetric_level(m_figure, x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
+        out[x] = symmetric_fast(x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
     for (int x = lo - 1; x >= 0; --x) {
         int adx = m_cx - x;
         int twin = m_cx + adx;
-        out[x] = twin >= lo && twin < m_width && twin - m_cx == adx ? out[twin] : symmetric_level(m_figure, adx, ady);
+        out[x] = twin >= lo && twin < m_width && twin - m_cx == adx ? out[twin] : symmetric_fast(adx, ady);
     }
     if (mirror)
         std::copy(out, out + m_width, mirror);
 }
 
-// The angle is computed once for (dx, |dy|): the mirror row has its negative.
+namespace {
+
+// atan2(dy, dx) to within 1e-15: octant reduction, then atan(t) = atan(c) + atan(u)
+// with c the nearest multiple of 1/64 and |u| <= 1/128, where four terms of the series do.
+double approx_angle(double dy, double dx)
+{
+    constexpr double kPi = 3.141592653589793;
+    static const auto atan_table = [] {
+        std::array<double, 65> table {};
+        for (int k = 0; k <= 64; ++k)
+            table[k] = std::atan(k / 64.0);
+        return table;
+    }();
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (ax == 0 && ay == 0)
+        return 0.0;
+    bool swap = ay > ax;
+    if (swap)
+        std::swap(ax, ay);
+    int k = static_cast<int>(ay / ax * 64.0 + 0.5);
+    double c = k / 64.0;
+    double u = (ay - c * ax) / (ax + c * ay);
+    double u2 = u * u;
+    double a = atan_table[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
+    if (swap)
+        a = kPi / 2 - a;
+    if (dx < 0)
+        a = kPi - a;
+    return dy < 0 ? -a : a;
+}
+
+// sin(6 * angle of (dx, dy)) from the sixth power of dx + i dy, to within about 1e-15.
+double approx_six_lobes(double dx, double dy)
+{
+    double re3 = dx * dx * dx - 3.0 * dx * dy * dy;
+    double im3 = 3.0 * dx * dx * dy - dy * dy * dy;
+    double d2 = dx * dx + dy * dy;
+    return 2.0 * re3 * im3 / (d2 * d2 * d2);
+}
+
+// Bounds on how far the approximations can be from what figure_level computes,
+// with a wide margin. Only values this close to an integer need the exact formula.
+constexpr double kAngleError = 1e-8;
+constexpr double kSineError = 1e-8;
+
+// T(v) when every value within eps of v truncates alike.
+inline bool sure_trunc(double v, double eps, int64_t* out)
+{
+    int64_t lo = trunc64(v - eps), hi = trunc64(v + eps);
+    *out = lo;
+    return lo == hi;
+}
+
+// The level from the approximations; false when it is too close to call.
+template <int F>
+inline bool approx_level(double theta, double radial, double sine, double rho, int* level)
+{
+    int64_t t = 0;
+    bool sure = true;
+    if constexpr (F == 14) {
+        sure = sure_trunc(8.0 * theta, 8 * kAngleError, &t);
+    } else if constexpr (F == 15) {
+        sure = sure_trunc(radial + 4.0 * theta, 4 * kAngleError, &t);
+    } else if constexpr (F == 16 || F == 17) {
+        sure = sure_trunc(12.0 * (theta + kTwentyTwoSevenths), 12 * kAngleError, &t);
+        int64_t s = t < 0 ? -t : t;
+        t = F == 16 ? s % 6 : trunc64(radial + static_cast<double>(s % 12));
+    } else if constexpr (F == 18) {
+        sure = sure_trunc(6.0 * sine, 6 * kSineError, &t);
+    } else if constexpr (F == 19) {
+        sure = sure_trunc(radial + 3.0 * sine, 3 * kSineError, &t);
+    } else {
+        int64_t n = trunc64(rho) / 50;
+        double sigma = n % 2 == 0 ? 1.0 : -1.0;
+        sure = sure_trunc((theta + static_cast<double>(n) - 1.0) * 3.0 * sigma, 3 * kAngleError, &t);
+    }
+    *level = clamp_int(t);
+    return sure;
+}
+
+} // namespace
+
 void FigureRows::angular_row(int dy, int* out, int* mirror)
 {
-    const int f = m_figure;
+    switch (m_figure) {
+    case 14: return angular_row_for<14>(dy, out, mirror);
+    case 15: return angular_row_for<15>(dy, out, mirror);
+    case 16: return angular_row_for<16>(dy, out, mirror);
+    case 17: return angular_row_for<17>(dy, out, mirror);
+    case 18: return angular_row_for<18>(dy, out, mirror);
+    case 19: return angular_row_for<19>(dy, out, mirror);
+    case 20: return angular_row_for<20>(dy, out, mirror);
+    case 21: return angular_row_for<21>(dy, out, mirror);
+    case 22: return angular_row_for<22>(dy, out, mirror);
+    default: return angular_row_for<23>(dy, out, mirror);
+    }
+}
+
+// The angle's parts come from cheap approximations, checked against their error bound
+// (the exact formula decides the rare values too close to an integer); the mirror row
+// about the centre shares them with the opposite sign.
+template <int F>
+void FigureRows::angular_row_for(int dy, int* out, int* mirror)
+{
+    constexpr bool discs = F == 16 || F == 17 || F >= 20;
+    constexpr bool lobes = F == 18 || F == 19;
+    constexpr bool radial = F == 15 || F == 17 || F == 19;
+    constexpr bool needs_r = radial || F == 16 || F == 17 || F == 20;
     const long long ady = std::abs(static_cast<long long>(dy));
-    const bool discs = f == 16 || f == 17 || f >= 20;
-    const bool lobes = f == 18 || f == 19;
-    const bool radial = f == 15 || f == 17 || f == 19;
-    // The distance and its radial part, by |dx|.
+    const double ddy = dy;
+    const int y = m_cy + dy;
+    const int mirror_y = m_cy - dy;
     const int span = std::max(std::abs(m_cx), std::abs(m_width - 1 - m_cx)) + 1;
-    std::vector<double> radius(span, -1.0), radial_part(radial ? span : 0);
+    // The distance and its radial part, by |dx|.
+    std::vector<double> radius(needs_r ? span : 0), radial_part(radial ? span : 0);
+    if constexpr (needs_r)
+        for (int adx = 0; adx < span; ++adx)
+            radius[adx] = radius_of(adx, ady);
+    if constexpr (radial)
+        for (int adx = 0; adx < span; ++adx)
+            radial_part[adx] = angular_radial_part(F, radius[adx]);
     for (int x = 0; x < m_width; ++x) {
         const int dx = x - m_cx;
-        const int adx = std::abs(dx);
-        if (radius[adx] < 0) {
-            radius[adx] = radius_of(adx, ady);
-            if (radial)
-                radial_part[adx] = angular_radial_part(f, radius[adx]);
-        }
-        AngularInput in;
-        in.adx = adx;
-        in.ady = ady;
-        in.r = radius[adx];
-        in.r0 = m_r0;
-        if (discs) {
+        const int adx = dx < 0 ? -dx : dx;
+        double rho = 0;
+        if constexpr (discs) {
             // Outside the disc the level is 0 without the angle.
-            double rho = f == 16 || f == 17 || f == 20 ? in.r
-                : f == 21                               ? static_cast<double>(std::max<long long>(adx, ady))
-                : f == 22                               ? static_cast<double>(std::min<long long>(adx, ady))
-                                                        : 0.5 * static_cast<double>(std::max<long long>(adx, ady))
-                        + static_cast<double>(std::min<long long>(adx, ady));
+            const double big = static_cast<double>(std::max<long long>(adx, ady));
+            const double small = static_cast<double>(std::min<long long>(adx, ady));
+            if constexpr (F == 21)
+                rho = big;
+            else if constexpr (F == 22)
+                rho = small;
+            else if constexpr (F == 23)
+                rho = 0.5 * big + small;
+            else
+                rho = radius[adx];
             if (rho > m_r0) {
                 out[x] = 0;
                 if (mirror)
@@ -173,14 +311,18 @@ void FigureRows::angular_row(int dy, int* out, int* mirror)
                 continue;
             }
         }
-        const double rp = radial ? radial_part[adx] : 0.0;
-        in.theta = dx == 0 && dy == 0 ? 0.0 : angle_of(dy, dx);
-        const double sine = lobes ? six_lobes(in.theta, 0.0) : 0.0;
-        out[x] = angular_level(f, in, rp, sine);
-        if (mirror) {
-            in.theta = -in.theta;
-            mirror[x] = angular_level(f, in, rp, -sine);
-        }
+        double rp = 0.0;
+        if constexpr (radial)
+            rp = radial_part[adx];
+        double theta = 0.0, sine = 0.0;
+        if constexpr (lobes)
+            sine = dx == 0 && dy == 0 ? 0.0 : approx_six_lobes(dx, ddy);
+        else
+            theta = approx_angle(ddy, dx);
+        if (!approx_level<F>(theta, rp, sine, rho, &out[x]))
+            out[x] = figure_level(x, y, m_cx, m_cy, 0, F);
+        if (mirror && !approx_level<F>(-theta, rp, -sine, rho, &mirror[x]))
+            mirror[x] = figure_level(x, mirror_y, m_cx, m_cy, 0, F);
     }
 }
 

@@ -22,7 +22,10 @@ private:
     void compute(int y, int* out, int* mirror);
     void symmetric_row(int dy, int* out, int* mirror);
     void angular_row(int dy, int* out, int* mirror);
+    template <int F>
+    void angular_row_for(int dy, int* out, int* mirror);
     void plain_row(int y, int* out);
+    int symmetric_fast(long long adx, long long ady) const;
     bool mirrored(int y, int* mirror_y) const;
 
     int m_width, m_height, m_cx, m_cy, m_rotation, m_figure;
@@ -30,6 +33,8 @@ private:
     double m_r0 = 0;
     std::vector<double> m_sin_x;   // figures 12 and 13
     std::vector<int> m_q_levels;   // figure 2, by quotient
+    std::vector<double> m_wave_m;  // figures 3, 5, 7..9: sines by M and by key
+    std::vector<double> m_wave_k;
 
     std::mutex m_lock;
     std::unordered_map<int, std::vector<int>> m_ready; // mirror rows computed early

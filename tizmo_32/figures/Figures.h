@@ -47,7 +47,7 @@ inline double angle_of(double dy, double dx)
 {
     return std::copysign(std::atan2(std::fabs(dy), dx), dy);
 }
-inline double odd_sin(double v) { return std::copysign(std::sin(std::fabs(v)), v); }
+inline double odd_sin(double v) { return v < 0 ? -std::sin(-v) : std::sin(v); }
 
 inline double radius_of(int64_t adx, int64_t ady)
 {

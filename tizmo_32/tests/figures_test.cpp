@@ -91,6 +91,17 @@ TEST(FigureLevel, InnerRingsFollowTheShortFormula)
             }
 }
 
+TEST(FigureLevel, LobesFollowTheSineOfSixTimesTheAngle)
+{
+    for (int dx = -400; dx <= 400; dx += 13)
+        for (int dy = -300; dy <= 300; dy += 7) {
+            double theta = std::atan2(dy, dx), r = std::hypot(dx, dy);
+            EXPECT_EQ(level(500 + dx, 400 + dy, 500, 400, 18), static_cast<int>(6 * std::sin(6 * theta)));
+            EXPECT_EQ(level(500 + dx, 400 + dy, 500, 400, 19),
+                      static_cast<int>(5 * std::sin(0.07 * r) + 3 * std::sin(6 * theta)));
+        }
+}
+
 TEST(FigureLevel, DiscFiguresAreFlatOutsideR0)
 {
     const int cx = 300, cy = 200; // R0 = 200
