@@ -246,22 +246,33 @@ DibBlock StretchDib(const DibBlock& source, int width, int height, const Palette
     std::vector<int> columns(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x)
         columns[size_t(x)] = std::min(MulDiv(x, src.width, width), src.width - 1);
+    // Each source pixel is used several times: split it into cube levels and remainders once
+    // per source row, so a pixel costs three comparisons and one lookup.
+    struct Split {
+        uint16_t base;
+        uint8_t r, g, b;
+    };
+    std::vector<Split> split(static_cast<size_t>(src.width));
+    int splitRow = -1;
     for (int y = 0; y < height; ++y) {
         int sy = std::min(MulDiv(y, src.height, height), src.height - 1);
+        if (sy != splitRow) {
+            for (int x = 0; x < src.width; ++x) {
+                int r, g, b;
+                src.Get(x, sy, &r, &g, &b);
+                split[size_t(x)] = Split{uint16_t(36 * t.level[b] + 6 * t.level[g] + t.level[r]), t.remainder[r],
+                                         t.remainder[g], t.remainder[b]};
+            }
+            splitRow = sy;
+        }
         uint8_t* row = out.Row(y);
         const uint8_t* threshold = kThreshold + (y & 7);
-        if (src.bitCount == 24) {
-            const uint8_t* srow = src.bits + size_t(sy) * src.rowSize;
-            for (int x = 0; x < width; ++x) {
-                const uint8_t* p = srow + size_t(columns[size_t(x)]) * 3;
-                row[x] = Dither(t, p[2], p[1], p[0], threshold[(x & 7) * 8]);
-            }
-        } else {
-            for (int x = 0; x < width; ++x) {
-                int r, g, b;
-                src.Get(columns[size_t(x)], sy, &r, &g, &b);
-                row[x] = Dither(t, r, g, b, threshold[(x & 7) * 8]);
-            }
+        const Split* sp = split.data();
+        const int* col = columns.data();
+        for (int x = 0; x < width; ++x) {
+            const Split& p = sp[col[x]];
+            int th = threshold[(x & 7) * 8];
+            row[x] = t.cube[p.base + (th < p.r) + 6 * (th < p.g) + 36 * (th < p.b)];
         }
     }
     return std::move(out.block);

@@ -115,6 +115,14 @@ TEST(Halftone, StretchRoundsLikeMulDivAndCaps)
     });
 }
 
+TEST(Halftone, StretchToTheSameSizeIsThePlainConversion)
+{
+    DibBlock src = Make24(37, 23, [](int x, int y) { return RGB(x * 7, y * 11, (x * y) & 0xFF); });
+    EXPECT_EQ(StretchDib(src, 37, 23, kPal), ConvertDib(src, kPal));
+    DibBlock indexed = MakeIndexed(4, 9, 5, {0x102030, 0xF0E0D0, 0x7F7F7F}, [](int x, int y) { return (x * y) % 3; });
+    EXPECT_EQ(StretchDib(indexed, 9, 5, kPal), ConvertDib(indexed, kPal));
+}
+
 TEST(Halftone, CentreCropsAroundTheMiddleAndPadsWithBlack)
 {
     // Column j of the source is the cube colour of level j % 6 in red.
