@@ -146,6 +146,15 @@ TEST(Lzw, WideCodesRoundTrip)
         t.Decode(Encode(picture));
         EXPECT_EQ(t.Picture(), picture) << n;
     }
+    // Noise needs more than 65280 codes: widths pass 16 bits while references stay below 65536.
+    std::string noise(200000, 0);
+    for (auto& c : noise)
+        c = char(rng());
+    std::vector<uint8_t> record = Encode(noise);
+    EXPECT_GT(record.size() * 8 / 17, 65536u);
+    Target t(2000, 100);
+    t.Decode(record);
+    EXPECT_EQ(t.Picture(), noise);
 }
 
 TEST(Lzw, LongerStreamShowsItsEnd)
