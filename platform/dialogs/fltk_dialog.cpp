@@ -20,6 +20,7 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -212,11 +213,10 @@ public:
                 return 1;
             if (Fl::visible_focus())
                 take_focus();
+            m_track = m_dialog.scroll_pos(m_id);
             m_pressed = m_hover = hit(Fl::event_x());
-            Layout l = layout();
             if (m_pressed == Part::Thumb) {
-                m_drag_offset = Fl::event_x() - l.thumb_x;
-                m_track = m_dialog.scroll_pos(m_id);
+                m_drag_offset = Fl::event_x() - layout().thumb_x;
             } else if (m_pressed != Part::Nothing) {
                 step();
                 Fl::add_timeout(0.4, repeat, this);
@@ -786,37 +786,34 @@ void message_box(const std::string& text, const std::string& caption)
 namespace {
 
 // "*.bmp;*.dib" as FLTK matches it: "*.*" means every file, and extensions match in
-// either case as they did on Windows.
+// lower and upper case, as most files from Windows are named one way or the other.
 std::string fltk_pattern(const std::string& windows)
 {
     std::vector<std::string> parts;
+    auto add = [&](std::string p) {
+        if (std::find(parts.begin(), parts.end(), p) == parts.end())
+            parts.push_back(std::move(p));
+    };
     size_t start = 0;
     while (start <= windows.size()) {
-        size_t end = windows.find(';', start);
-        if (end == std::string::npos)
-            end = windows.size();
-        std::string part = windows.substr(start, end - start);
+        size_t end = std::min(windows.find(';', start), windows.size());
+        std::string part;
+        for (char ch : windows.substr(start, end - start)) {
+            if (ch != '{' && ch != '}' && ch != ',' && ch != '\t' && ch != '\n' && ch != ' ')
+                part += ch;
+        }
         start = end + 1;
         if (part.empty())
             continue;
-        if (part == "*.*" || part == "*") {
-            parts.assign(1, "*");
-            break;
-        }
-        std::string out;
-        for (char ch : part) {
-            if (std::isalpha(static_cast<unsigned char>(ch))) {
-                out += '[';
-                out += char(std::tolower(static_cast<unsigned char>(ch)));
-                out += char(std::toupper(static_cast<unsigned char>(ch)));
-                out += ']';
-            } else if (ch == '{' || ch == '}' || ch == ',' || ch == '\t' || ch == '\n') {
-                continue;
-            } else {
-                out += ch;
-            }
-        }
-        parts.push_back(out);
+        if (part == "*.*" || part == "*")
+            return "*";
+        std::string lower = part, upper = part;
+        for (char& ch : lower)
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (char& ch : upper)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        add(lower);
+        add(upper);
     }
     if (parts.empty())
         return "*";
@@ -836,6 +833,9 @@ std::optional<std::string> choose_open_file(const std::string& title,
 {
     if (!open_display())
         return std::nullopt;
+    // FLTK's own chooser: the GTK one would sit below a modal FLTK dialog when no window
+    // manager stacks them, and looks the same everywhere this way.
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
     chooser.title(title.c_str());
     std::string filter;
