@@ -64,11 +64,11 @@ void CFrameBitmap::Create(int nWidth, int nHeight, int nDisplayWidth, int nDispl
         m_pPalette = pPalette;
     m_nDisplayWidth = nDisplayWidth;
     m_nDisplayHeight = nDisplayHeight;
-    int nAbsHeight = std::abs(nHeight);
-    int64_t nImage = int64_t(RowBytes(nBitsPerPixel, nWidth)) * nAbsHeight;
+    int64_t nAbsHeight = std::abs(int64_t(nHeight));
+    int64_t nImage = ((int64_t(nBitsPerPixel) * nWidth + 31) & ~int64_t(31)) / 8 * nAbsHeight;
     bool bDepth = nBitsPerPixel == 1 || nBitsPerPixel == 2 || nBitsPerPixel == 4 || nBitsPerPixel == 8 ||
                   nBitsPerPixel == 16 || nBitsPerPixel == 32;
-    if (!bDepth || nWidth < 0 || nImage > 0x7FFFFFFF) {
+    if (!bDepth || nWidth < 0 || nAbsHeight > 0x7FFFFFFF || nImage > 0x7FFFFFFF) {
         Free();
         return;
     }
@@ -77,7 +77,7 @@ void CFrameBitmap::Create(int nWidth, int nHeight, int nDisplayWidth, int nDispl
         m_pInfo = std::make_unique<BITMAPINFO>();
         BITMAPINFOHEADER& h = m_pInfo->bmiHeader;
         h.biWidth = nWidth;
-        h.biHeight = nAbsHeight;
+        h.biHeight = int32_t(nAbsHeight);
         h.biBitCount = uint16_t(nBitsPerPixel);
         h.biCompression = nBitsPerPixel <= 8 ? BI_RGB : BI_BITFIELDS;
         h.biSizeImage = uint32_t(nImage);

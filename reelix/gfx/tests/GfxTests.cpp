@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "gfx/ColourPalette.h"
 #include "gfx/FrameBitmap.h"
 
@@ -158,6 +160,15 @@ TEST(FrameBitmap, RefusesDepthsItCannotHold)
         bitmap.Create(4, 4, 4, 4, bits, nullptr);
         EXPECT_EQ(bitmap.GetBits(), nullptr) << bits;
         EXPECT_EQ(bitmap.ColourCount(), 0) << bits;
+    }
+    // Sizes whose pixel memory would not fit in 31 bits.
+    struct Case {
+        int width, height, bits;
+    } cases[] = {{0x7FFFFFFF, 1, 32}, {0x10000, 0x10000, 8}, {4, INT32_MIN, 8}, {-4, 4, 8}};
+    for (const auto& c : cases) {
+        CFrameBitmap bitmap;
+        bitmap.Create(c.width, c.height, c.width, c.height, c.bits, nullptr);
+        EXPECT_EQ(bitmap.GetBits(), nullptr) << c.width << " x " << c.height;
     }
 }
 
