@@ -177,12 +177,10 @@ bool CConfigDlg::on_ok()
     return true;
 }
 
-int RunConfigDialog(unsigned long nOwner)
+int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<int(CConfigDlg&)>& run)
 {
-    platform::Profile profile(SettingsFile());
-    CConfigDlg dlg;
     dlg.FromSettings(ReadDialogSettings(profile));
-    int nResult = dlg.run_modal(nOwner);
+    int nResult = run(dlg);
     if (nResult == platform::kIdOk) {
         std::string error;
         if (!WriteSettings(profile, dlg.ToSettings(), &error)) {
@@ -194,6 +192,13 @@ int RunConfigDialog(unsigned long nOwner)
         std::fprintf(stderr, "reelix: cannot show the configuration dialog (no display)\n");
     }
     return nResult;
+}
+
+int RunConfigDialog(unsigned long nOwner)
+{
+    platform::Profile profile(SettingsFile());
+    CConfigDlg dlg;
+    return Configure(profile, dlg, [nOwner](CConfigDlg& d) { return d.run_modal(nOwner); });
 }
 
 } // namespace reelix

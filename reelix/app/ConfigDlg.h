@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 
 #include "platform/dialog.h"
+#include "platform/profile.h"
 
 #include <functional>
 #include <optional>
@@ -62,8 +63,11 @@ private:
 // it stands, as the file dialog's default extension does.
 std::string WithDefaultExtension(const std::string& strPath);
 
-// Fills the dialog from the settings file, runs it, and on OK writes the six settings.
-// Returns the dialog's result (kIdOk, kIdCancel, or -1 without a display).
+// Fills the dialog from the profile, runs it (run returns its result), and only on OK
+// writes the six settings. Returns the dialog's result (kIdOk, kIdCancel, or -1 without a
+// display or when the settings cannot be written).
+int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<int(CConfigDlg&)>& run);
+// The same with the settings file and the dialog on the screen.
 int RunConfigDialog(unsigned long nOwner);
 
 } // namespace reelix

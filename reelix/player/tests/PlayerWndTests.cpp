@@ -1,0 +1,285 @@
+#include "player/PlayerWnd.h"
+
+#include "anim/Animation.h"
+#include "anim/AnimationWriter.h"
+#include "app/Globals.h"
+
+#include "platform/headless.h"
+#include "platform/rand15.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace reelix;
+
+namespace {
+
+constexpr int kW = 40, kH = 30;
+constexpr uint32_t kRed = 0x00ff0000, kBlue = 0x000000ff;
+
+// Three frames; the left half of each is red, the right half blue.
+std::unique_ptr<CAnimation> MakeAnimation()
+{
+    CAnimationContent content;
+    content.nWidth = kW;
+    content.nHeight = kH;
+    content.nBitsPerPixel = 8;
+    content.nRateKind = 0;
+    content.nRateP = 5;
+    content.palette.assign(256, 0);
+    content.palette[1] = 0x0000ff00; // red as a colour word
+    content.palette[2] = 0xff000000; // blue
+    for (int f = 0; f < 3; ++f) {
+        std::vector<uint32_t> pixels(kW * kH);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                pixels[y * kW + x] = x < kW / 2 ? 1 : 2;
+        content.frames.push_back(pixels);
+    }
+    std::vector<uint8_t> bytes = WriteAnimation(content);
+    CLocalMemBlock block;
+    block.Alloc(bytes.size());
+    std::memcpy(block.Lock(), bytes.data(), bytes.size());
+    block.Unlock();
+    auto animation = std::make_unique<CAnimation>();
+    EXPECT_TRUE(animation->Load(&block)) << animation->Error();
+    return animation;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    long count = 0;
+};
+
+Box NonBlack(const platform::Image& image)
+{
+    Box b;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.row32(y)[x] & 0xffffff) {
+                b.left = std::min(b.left, x);
+                b.top = std::min(b.top, y);
+                b.right = std::max(b.right, x + 1);
+                b.bottom = std::max(b.bottom, y + 1);
+                ++b.count;
+            }
+    return b;
+}
+
+struct PlayerWndTest : ::testing::Test {
+    std::unique_ptr<platform::HeadlessDisplay> pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {320, 240});
+    std::unique_ptr<CAnimation> animation = MakeAnimation();
+    std::unique_ptr<CPlayerWnd> wnd;
+
+    PlayerWndTest()
+    {
+        ResetGlobals();
+        g_bBouncing = true;
+        platform::srand15(7);
+    }
+    ~PlayerWndTest() override { ResetGlobals(); }
+
+    // A new screen and saver for the next case of a table.
+    void Fresh()
+    {
+        wnd.reset();
+        ResetGlobals();
+        g_bBouncing = true;
+        pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {320, 240});
+    }
+
+    void Start(platform::WindowKind kind = platform::WindowKind::FullScreen)
+    {
+        platform::WindowSpec spec;
+        spec.kind = kind;
+        spec.size = {320, 240};
+        wnd = std::make_unique<CPlayerWnd>(*pDisplay, *animation, spec);
+        ASSERT_TRUE(wnd->Start());
+    }
+    const platform::Image& Screen()
+    {
+        return static_cast<platform::HeadlessWindow*>(wnd->Window())->contents();
+    }
+    platform::HeadlessWindow& Headless() { return *static_cast<platform::HeadlessWindow*>(wnd->Window()); }
+    void Inject(platform::Event e)
+    {
+        Headless().inject(e);
+        pDisplay->loop().pump();
+        pDisplay->loop().pump(); // a close it asked for
+    }
+    void ExpectOnlyThePicture()
+    {
+        const CPlayerMotion& m = wnd->Motion();
+        Box b = NonBlack(Screen());
+        EXPECT_EQ(b.count, long(kW) * kH);
+        EXPECT_EQ(b.left, m.m_nDrawX);
+        EXPECT_EQ(b.top, m.m_nDrawY);
+        EXPECT_EQ(b.right, m.m_nDrawX + kW);
+        EXPECT_EQ(b.bottom, m.m_nDrawY + kH);
+    }
+};
+
+} // namespace
+
+TEST_F(PlayerWndTest, StartShowsThePictureNearTheCentreOnBlack)
+{
+    Start();
+    EXPECT_EQ(wnd->Motion().m_nMaxX, 280);
+    EXPECT_EQ(wnd->Motion().m_nMaxY, 210);
+    EXPECT_TRUE(wnd->TimerRunning());
+    EXPECT_EQ(animation->CurrentFrame(), 1);
+    EXPECT_NEAR(wnd->Motion().m_nDrawX, 140, 8);
+    EXPECT_NEAR(wnd->Motion().m_nDrawY, 105, 8);
+    ExpectOnlyThePicture();
+}
+
+TEST_F(PlayerWndTest, StepsMoveThePictureAndLeaveNoTrail)
+{
+    Start();
+    for (int i = 0; i < 200; ++i) {
+        int x = wnd->Motion().m_nDrawX, y = wnd->Motion().m_nDrawY;
+        wnd->Draw();
+        EXPECT_TRUE(x != wnd->Motion().m_nDrawX || y != wnd->Motion().m_nDrawY);
+        if (i % 20 == 0)
+            ExpectOnlyThePicture();
+    }
+    ExpectOnlyThePicture();
+}
+
+TEST_F(PlayerWndTest, WanderingAlsoLeavesNoTrail)
+{
+    g_bBouncing = false;
+    Start();
+    for (int i = 0; i < 300; ++i)
+        wnd->Draw();
+    ExpectOnlyThePicture();
+}
+
+TEST_F(PlayerWndTest, MirroredPictureCoversTheSameColumns)
+{
+    g_bAutoReverse = true;
+    Start();
+    CPlayerMotion& m = wnd->Motion();
+    for (int heading : {180, 0}) {
+        m.m_nHeading = heading;
+        m.m_x = 100;
+        m.m_y = 100;
+        wnd->Draw();
+        ASSERT_EQ(m.m_bMirrored, heading == 180);
+        ExpectOnlyThePicture();
+        const uint32_t* row = Screen().row32(m.m_nDrawY + 5);
+        EXPECT_EQ(row[m.m_nDrawX] & 0xffffff, m.m_bMirrored ? kBlue : kRed) << heading;
+        EXPECT_EQ(row[m.m_nDrawX + kW - 1] & 0xffffff, m.m_bMirrored ? kRed : kBlue) << heading;
+    }
+}
+
+TEST_F(PlayerWndTest, AwayErasesOnceAndHoldsTheFrame)
+{
+    Start();
+    wnd->Draw();
+    int frame = wnd->Motion().m_nFrame;
+    int blits = Headless().blit_count();
+    g_bAway = true;
+    wnd->Draw();
+    EXPECT_EQ(NonBlack(Screen()).count, 0);
+    wnd->Draw();
+    EXPECT_EQ(wnd->Motion().m_nFrame, frame);
+    EXPECT_EQ(Headless().blit_count(), blits);
+    g_bAway = false;
+    wnd->Draw();
+    ExpectOnlyThePicture();
+}
+
+TEST_F(PlayerWndTest, FastModeHasNoTimer)
+{
+    g_bFast = true;
+    Start();
+    EXPECT_FALSE(wnd->TimerRunning());
+}
+
+TEST_F(PlayerWndTest, AKeyEndsTheSaver)
+{
+    Start();
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    key.keysym = 'a';
+    Inject(key);
+    EXPECT_TRUE(wnd->Stopped());
+    EXPECT_FALSE(wnd->TimerRunning());
+    EXPECT_TRUE(pDisplay->loop().quitting());
+}
+
+TEST_F(PlayerWndTest, ButtonEndsTheSaverAndNudgesThePointer)
+{
+    Start();
+    Headless().set_pointer_position({50, 60});
+    platform::Event button;
+    button.type = platform::EventType::ButtonDown;
+    button.button = 3;
+    Inject(button);
+    EXPECT_TRUE(wnd->Stopped());
+    EXPECT_EQ(Headless().pointer_position(), (platform::Point {51, 59}));
+}
+
+TEST_F(PlayerWndTest, PointerMustTravelMoreThanThreePixels)
+{
+    struct Case { int dx, dy; bool ends; } cases[] = {{2, 1, false}, {0, 3, false}, {-3, 0, false}, {2, 2, true}, {-4, 0, true}};
+    for (const Case& c : cases) {
+        Fresh();
+        Start();
+        platform::Event move;
+        move.type = platform::EventType::MouseMove;
+        move.screen_position = {500, 500}; // the first one only records, whatever the distance
+        Inject(move);
+        ASSERT_FALSE(wnd->Stopped());
+        move.screen_position = {500 + c.dx, 500 + c.dy};
+        Inject(move);
+        EXPECT_EQ(wnd->Stopped(), c.ends) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(PlayerWndTest, DeactivationCountsAsAPointerCheck)
+{
+    Start();
+    Headless().set_pointer_position({10, 10});
+    platform::Event off;
+    off.type = platform::EventType::Deactivate;
+    Inject(off);
+    EXPECT_FALSE(wnd->Stopped());
+    Headless().set_pointer_position({20, 10});
+    Inject(off);
+    EXPECT_TRUE(wnd->Stopped());
+}
+
+TEST_F(PlayerWndTest, HostAndOrdinaryWindowsKeepRunningOnInput)
+{
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    key.keysym = 'a';
+    platform::Event button;
+    button.type = platform::EventType::ButtonDown;
+
+    Start(platform::WindowKind::Child);
+    Inject(key);
+    Inject(button);
+    EXPECT_FALSE(wnd->Stopped());
+
+    Fresh();
+    Start(platform::WindowKind::Normal);
+    Inject(key);
+    EXPECT_FALSE(wnd->Stopped());
+    key.keysym = 0xff1b; // Escape
+    Inject(key);
+    EXPECT_TRUE(wnd->Stopped());
+}
+
+TEST_F(PlayerWndTest, StopIsSafeTwiceAndLaterStepsDrawNothing)
+{
+    Start();
+    wnd->Stop();
+    wnd->Stop();
+    int blits = Headless().blit_count();
+    wnd->Draw();
+    EXPECT_EQ(Headless().blit_count(), blits);
+}
