@@ -26,13 +26,33 @@ target_link_libraries(platform_dialogs PUBLIC platform_base PRIVATE platform_tex
 add_executable(platform_dialog_demo ${PLATFORM_UI_DIR}/dialogs/dialog_demo.cpp)
 target_link_libraries(platform_dialog_demo PRIVATE platform_dialogs)
 
+# --- OpenGL
+pkg_check_modules(PLATFORM_GL REQUIRED IMPORTED_TARGET gl egl)
+add_library(platform_gl STATIC
+  ${PLATFORM_UI_DIR}/gl/egl_context.cpp
+  ${PLATFORM_UI_DIR}/gl/glx_context.cpp
+  ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp)
+target_include_directories(platform_gl PUBLIC ${PLATFORM_UI_DIR}/include)
+target_link_libraries(platform_gl PUBLIC platform_base PkgConfig::PLATFORM_GL PRIVATE PkgConfig::PLATFORM_X11)
+
 # --- tests
 savers_add_test(platform_text_test SOURCES ${PLATFORM_UI_DIR}/ui_tests/text_test.cpp LIBS platform_text)
 savers_add_test(platform_dialog_test SOURCES ${PLATFORM_UI_DIR}/ui_tests/dialog_model_test.cpp LIBS platform_dialogs)
+savers_add_test(platform_gl_test SOURCES ${PLATFORM_UI_DIR}/ui_tests/gl_headless_test.cpp LIBS platform_gl)
 if(SAVERS_TESTS)
   # Under Xvfb: the demo dialog shows, takes typed text and answers Enter.
   add_test(NAME platform_dialog_xvfb COMMAND bash ${PLATFORM_UI_DIR}/ui_tests/dialog_xvfb.sh
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(platform_dialog_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
-                       ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+                       TIMEOUT 120 ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # Under Xvfb: a GLX context on a window of the X11 backend draws and reads back.
+  if(TARGET platform_x11)
+    add_executable(platform_glx_check ${PLATFORM_UI_DIR}/ui_tests/glx_check.cpp)
+    target_link_libraries(platform_glx_check PRIVATE platform_gl platform_x11)
+    set_target_properties(platform_glx_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME platform_glx_xvfb COMMAND bash ${PLATFORM_UI_DIR}/ui_tests/glx_xvfb.sh
+             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(platform_glx_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                         TIMEOUT 120 ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  endif()
 endif()

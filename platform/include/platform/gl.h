@@ -13,7 +13,8 @@ namespace platform {
 // rendering off-screen for tests, thumbnails and --render.
 class GlContext {
 public:
-    // Null, with the reason in *error, on failure.
+    // Null, with the reason in *error, on failure. The new context is current on the
+    // calling thread. A window's context must not outlive the Window.
     static std::unique_ptr<GlContext> for_window(Display& display, Window& window, std::string* error);
     static std::unique_ptr<GlContext> headless(Size size, std::string* error);
     virtual ~GlContext() = default;
