@@ -1,6 +1,6 @@
 # kvsave_core: images, palettes and dithering (dib/), sprites (sprite/), the scene document
 # and its archive (scene/). No X11; the compositor adds its sources to the same target.
-add_library(kvsave_core STATIC
+set(kvsave_scene_sources
   ${CMAKE_CURRENT_LIST_DIR}/dib/Dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB8BPP.cpp
@@ -10,7 +10,11 @@ add_library(kvsave_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/sprite/SpriteList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/Archive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/KvsaveDoc.cpp)
+add_library(kvsave_core STATIC ${kvsave_scene_sources})
 target_include_directories(kvsave_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+# The fuzz targets build these sources themselves, so that their coverage is seen.
+set_property(GLOBAL PROPERTY KVSAVE_SCENE_SOURCES ${kvsave_scene_sources})
+set_property(GLOBAL PROPERTY KVSAVE_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
 
 # The patchable slot and the reading of the program's own file; linked by the player.
 add_library(kvsave_appended STATIC ${CMAKE_CURRENT_LIST_DIR}/scene/AppendedScene.cpp)
@@ -28,10 +32,12 @@ savers_add_test(kvsave_scene_test
 
 # kvpack, the authoring tool. Its logic lives in kvpack_lib for the tests.
 find_package(PNG REQUIRED)
-add_library(kvpack_lib STATIC
+set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp)
+add_library(kvpack_lib STATIC ${kvpack_lib_sources})
+set_property(GLOBAL PROPERTY KVPACK_LIB_SOURCES ${kvpack_lib_sources})
 target_link_libraries(kvpack_lib PUBLIC kvsave_core PNG::PNG)
 add_executable(kvpack
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/main.cpp

@@ -16,13 +16,15 @@ void CDIB::Serialize(CArchive& ar)
             ar.WriteDword(0);
             return;
         }
+        // The size the header gives, but never past the block: a block read from a scene
+        // whose header does not match its byte count is written back as it was read.
         uint64_t n = DibPackedSize(ReadInfoHeader(m_hDIB));
-        if (n == 0 || n > 0xFFFFFFFFu)
-            throw ArchiveError("image header cannot be stored");
-        DibBlock bytes = m_hDIB;
-        bytes.resize(size_t(n), 0);
+        if (n == 0 || n > m_hDIB.size())
+            n = m_hDIB.size();
+        if (n > 0xFFFFFFFFu)
+            throw ArchiveError("image too large to store");
         ar.WriteDword(uint32_t(n));
-        ar.WriteBytes(bytes);
+        ar.WriteBytes(std::span(m_hDIB.data(), size_t(n)));
         return;
     }
     uint32_t n = ar.ReadDword("byte count");

@@ -231,6 +231,16 @@ void CAnimSprite::ResetImageState()
     m_nPhase = 0;
 }
 
+namespace {
+
+// Sums of stored numbers wrap as 32-bit values instead of overflowing.
+int Wrap(int64_t v)
+{
+    return static_cast<int>(static_cast<uint32_t>(v));
+}
+
+} // namespace
+
 bool CAnimSprite::Update(CSpriteView* view)
 {
     const int W = view ? view->GetSceneWidth() : 0;
@@ -251,17 +261,17 @@ bool CAnimSprite::Update(CSpriteView* view)
     auto step = [&](int& vel, int& acc, int& pos, int from, int limit, int size) {
         if (vel == 0)
             return;
-        acc += vel;
+        acc = Wrap(int64_t(acc) + vel);
         int d = acc / 10;
         if (d == 0)
             return;
         changed = true;
-        pos = from + d;
+        pos = Wrap(int64_t(from) + d);
         acc %= 10;
         if (m_nEdgeMode == 2) {
             if (pos <= 0 && vel < 0)
-                vel = -vel;
-            else if (pos > limit - size && vel > 0)
+                vel = Wrap(-int64_t(vel));
+            else if (int64_t(pos) > int64_t(limit) - size && vel > 0)
                 vel = -vel;
             return;
         }
@@ -287,20 +297,21 @@ bool CAnimSprite::Update(CSpriteView* view)
     if (m_nMotion == 2) {
         if (m_nVelY == 0)
             m_nVelY = 1;
-        m_nAccY += m_nVelY;
+        m_nAccY = Wrap(int64_t(m_nAccY) + m_nVelY);
         int d = m_nAccY / 10;
         if (d != 0) {
             changed = true;
-            m_nAngle += d;
+            m_nAngle = Wrap(int64_t(m_nAngle) + d);
             m_nAccY %= 10;
             m_nAngle %= 360;
             // The height above the bottom is truncated, so 0 and 180 degrees stand on the edge.
-            ny = H - int(std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight)) - height;
+            auto lift = int64_t(std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight));
+            ny = Wrap(int64_t(H) - lift - height);
         }
     }
 
     m_nTick += 1;
-    if (m_nTick >= 21 - m_nPhaseDelay) {
+    if (m_nTick >= 21 - int64_t(m_nPhaseDelay)) {
         m_nTick = 0;
         changed = true;
         if (GetPhaseCount() > 1)
