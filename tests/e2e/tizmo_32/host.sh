@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# --window-id and --root draw into a given window; the host owns input there.
+# requires: tizmo_32_saver shotstat hostwin
+source "$(dirname "$0")/../lib.sh"
+e2e_need xdotool
+e2e_xvfb 1024x768
+ini="$(e2e_config tizmo_32/tizmoscr.ini)"
+mkdir -p "$(dirname "$ini")"
+printf '[Settings]\nDelay=0\nName=0\n' >"$ini"
+host=$(e2e_host_window 320x240)
+
+drawn() { [ "$(e2e_shotstat colours "$(e2e_shot host "$host")")" -gt 50 ]; }
+
+e2e_start child "$(e2e_bin tizmo_32)" --window-id "$host"
+e2e_until 10 drawn || e2e_fail "nothing drawn into window $host"
+xdotool key a
+sleep 0.5
+e2e_running child || e2e_fail "a key in the host ended the saver"
+kill "$(e2e_pid child)"
+e2e_wait_exit child 3 || e2e_fail "did not end on SIGTERM"
+
+# --root with the host's window in XSCREENSAVER_WINDOW: clear it first.
+xdotool windowunmap --sync "$host"; xdotool windowmap --sync "$host"
+e2e_start root env XSCREENSAVER_WINDOW="$host" "$(e2e_bin tizmo_32)" --root
+e2e_until 10 drawn || e2e_fail "--root drew nothing into \$XSCREENSAVER_WINDOW"
+e2e_running root || e2e_fail "--root ended by itself"
+e2e_pass
