@@ -16,7 +16,7 @@ int Fail(const std::string& message)
 
 int Usage(const std::string& message)
 {
-    std::cerr << "kvpack: " << message << "\n(kvpack --help lists the commands)\n";
+    std::cerr << "kvpack: " << message << " (kvpack --help lists the commands)\n";
     return 2;
 }
 

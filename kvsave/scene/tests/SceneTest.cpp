@@ -146,6 +146,33 @@ TEST(SceneArchive, ObjectTagsFollowTheTable)
     EXPECT_EQ(WordAt(bytes, at + first), 0x8003);
 }
 
+TEST(SceneArchive, ImageByteCountComesFromTheHeaderButStaysInsideTheBlock)
+{
+    struct Case { const char* name; size_t blockSize; int width; uint32_t written; };
+    // 4 x 2 at 8 bits with 3 colours needs 40 + 12 + 8 bytes.
+    for (Case c : {Case{"exact", 60, 4, 60}, Case{"block longer than the header says", 70, 4, 60},
+                   Case{"header claims more than the block", 60, 400, 60}}) {
+        DibBlock block(c.blockSize, 0);
+        BitmapInfoHeader h;
+        h.biWidth = c.width;
+        h.biHeight = 2;
+        h.biBitCount = 8;
+        h.biClrUsed = 3;
+        WriteInfoHeader(block, h);
+        CDIB dib;
+        dib.SetBlock(block);
+        CArchive out;
+        dib.Serialize(out);
+        const auto& bytes = out.Output();
+        ASSERT_EQ(bytes.size(), 4 + c.written) << c.name;
+        EXPECT_EQ(bytes[0] | (bytes[1] << 8), int(c.written)) << c.name;
+    }
+    CDIB empty;
+    CArchive out;
+    empty.Serialize(out);
+    EXPECT_EQ(out.Output(), (std::vector<uint8_t>{0, 0, 0, 0})) << "no image: byte count 0";
+}
+
 TEST(SceneArchive, StringPrefixes)
 {
     struct Case { size_t length; std::vector<uint8_t> prefix; };
