@@ -6,9 +6,36 @@
 #include "sprite/Random.h"
 #include "sprite/SpriteView.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kvsave {
+
+namespace {
+
+// Positions and edges saturate: stored numbers may be anything.
+int Saturate(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
+// Sums of stored speeds and angles wrap as 32-bit values instead of overflowing.
+int Wrap(int64_t v)
+{
+    return static_cast<int>(static_cast<uint32_t>(v));
+}
+
+// The stored picture's height, or 0 when its rows could not even fit in its block (such a
+// picture converts to nothing).
+int SourceHeight(const CDIB& source)
+{
+    const DibBlock& b = source.GetBlock();
+    int h = DibHeight(b);
+    return h > 0 && size_t(h) <= b.size() / 4 ? h : 0;
+}
+
+} // namespace
 
 void CSprite::Serialize(CArchive& ar)
 {
@@ -38,7 +65,7 @@ void CSprite::Serialize(CArchive& ar)
 
 void CSprite::GetRect(Rect* r) const
 {
-    *r = Rect{m_x, m_y, m_x + GetWidth(), m_y + GetHeight()};
+    *r = Rect{m_x, m_y, Saturate(int64_t(m_x) + GetWidth()), Saturate(int64_t(m_y) + GetHeight())};
 }
 
 bool CSprite::Load(std::span<const uint8_t>, std::string*)
@@ -109,7 +136,7 @@ namespace {
 // A cell count the int member cannot hold, or a strip too short for it, draws nothing.
 int CellHeightFor(const CDIB& source, int count)
 {
-    return count > 0 ? DibHeight(source.GetBlock()) / count : 0;
+    return count > 0 ? SourceHeight(source) / count : 0;
 }
 
 } // namespace
@@ -143,7 +170,7 @@ bool CPhasedSprite::HitTest(int x, int y) const
 void CPhasedSprite::ResetImageState()
 {
     CSprite::ResetImageState();
-    m_nCellHeight = DibHeight(m_source.GetBlock());
+    m_nCellHeight = SourceHeight(m_source);
     m_nPhaseCount = 1;
     m_nPhase = 0;
 }
@@ -163,7 +190,7 @@ bool CPhasedSprite::SetPhase(int n)
 
 bool CPhasedSprite::SetPhaseCount(int n)
 {
-    int height = DibHeight(m_source.GetBlock());
+    int height = SourceHeight(m_source);
     if (n < 1 || height / n < 1)
         return false;
     m_nPhaseCount = n;
@@ -193,7 +220,7 @@ CAnimSprite::CAnimSprite(const CSprite& other)
         m_nPhaseDelay = phased->m_nPhaseDelay;
     } else {
         // A plain sprite is one cell as tall as its image.
-        m_nCellHeight = DibHeight(m_source.GetBlock());
+        m_nCellHeight = SourceHeight(m_source);
     }
     if (auto* anim = dynamic_cast<const CAnimSprite*>(&other)) {
         m_nVelX = anim->m_nVelX;
@@ -231,16 +258,6 @@ void CAnimSprite::ResetImageState()
     m_nPhase = 0;
 }
 
-namespace {
-
-// Sums of stored numbers wrap as 32-bit values instead of overflowing.
-int Wrap(int64_t v)
-{
-    return static_cast<int>(static_cast<uint32_t>(v));
-}
-
-} // namespace
-
 bool CAnimSprite::Update(CSpriteView* view)
 {
     const int W = view ? view->GetSceneWidth() : 0;
@@ -266,7 +283,7 @@ bool CAnimSprite::Update(CSpriteView* view)
         if (d == 0)
             return;
         changed = true;
-        pos = Wrap(int64_t(from) + d);
+        pos = Saturate(int64_t(from) + d);
         acc %= 10;
         if (m_nEdgeMode == 2) {
             if (pos <= 0 && vel < 0)
@@ -279,7 +296,7 @@ bool CAnimSprite::Update(CSpriteView* view)
         if (vel > 0 && pos > limit) {
             pos = -size;
             wrapped = true;
-        } else if (vel < 0 && pos < -size) {
+        } else if (vel < 0 && int64_t(pos) < -int64_t(size)) {
             pos = limit;
             wrapped = true;
         }
@@ -306,7 +323,7 @@ bool CAnimSprite::Update(CSpriteView* view)
             m_nAngle %= 360;
             // The height above the bottom is truncated, so 0 and 180 degrees stand on the edge.
             auto lift = int64_t(std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight));
-            ny = Wrap(int64_t(H) - lift - height);
+            ny = Saturate(int64_t(H) - lift - height);
         }
     }
 
