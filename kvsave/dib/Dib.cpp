@@ -12,6 +12,8 @@ namespace kvsave {
 namespace {
 
 constexpr uint64_t kMaxBlock = uint64_t(1) << 31;
+constexpr int kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t(1) << 25;
 
 uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -252,8 +254,9 @@ DibBlock ReadDibBytes(const uint8_t* data, size_t size, std::string* error)
     BitmapInfoHeader h;
     std::memcpy(&h, data + 14, sizeof h);
     h.biSize = kInfoHeaderSize;
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 65535 || h.biHeight > 65535 ||
-        h.biHeight < -65535)
+    // Far beyond any screen; a run-length file of a few bytes cannot make us expand gigabytes.
+    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > kMaxSide || h.biHeight > kMaxSide ||
+        h.biHeight < -kMaxSide || int64_t(h.biWidth) * std::abs(int64_t(h.biHeight)) > kMaxPixels)
         return SetError(error, "bitmap size is out of range"), DibBlock{};
     if (h.biCompression == BI_RLE4)
         return SetError(error, "4-bit run-length bitmaps are not supported"), DibBlock{};

@@ -95,7 +95,8 @@ DibBlock FromPng(const std::vector<uint8_t>& bytes, std::string* error)
         *error = std::string("bad PNG: ") + image.message;
         return {};
     }
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384) {
+    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384 ||
+        uint64_t(image.width) * image.height > (uint64_t(1) << 25)) {
         png_image_free(&image);
         *error = "PNG size out of range";
         return {};

@@ -269,6 +269,7 @@ TEST(ReadDibBytes, RefusesWhatItCannotRead)
         {"bits offset past the end", [](auto& f) { f[10] = 0xFF; f[11] = 0xFF; }},
         {"huge colour count", [](auto& f) { f[14 + 32] = 0xFF; f[14 + 33] = 0xFF; }},
         {"negative width", [](auto& f) { f[14 + 4 + 3] = 0xFF; }},
+        {"more pixels than any screen", [](auto& f) { f[14 + 5] = 0x3E; f[14 + 9] = 0x3E; }}, // 15872 x 15876
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> f = good;
