@@ -3,6 +3,7 @@
 #include "scene/KvsaveDoc.h"
 
 #include <climits>
+#include <cstring>
 #include <unistd.h>
 
 namespace kvsave {
@@ -59,7 +60,12 @@ bool CKvsaveDoc::LoadFromModule(std::string* error)
             *error = path + ": no scene is appended to this player (make a saver with kvpack)";
         return false;
     }
-    return LoadFromFile(path, offset, error);
+    // Opened through /proc/self/exe: the running file even if its path has changed since.
+    if (LoadFromFile("/proc/self/exe", offset, error))
+        return true;
+    if (error && error->rfind("/proc/self/exe", 0) == 0)
+        error->replace(0, std::strlen("/proc/self/exe"), path);
+    return false;
 }
 
 } // namespace kvsave

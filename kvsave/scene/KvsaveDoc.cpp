@@ -130,7 +130,7 @@ bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::str
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         if (error)
-            *error = "cannot open " + path;
+            *error = path + ": cannot open the file";
         return false;
     }
     uint64_t size = uint64_t(in.tellg());
@@ -144,7 +144,7 @@ bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::str
     in.seekg(std::streamoff(offset));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
         if (error)
-            *error = "cannot read " + path;
+            *error = path + ": cannot read the file";
         return false;
     }
     std::string why;
