@@ -11,7 +11,6 @@
 #include <GL/glext.h>
 
 #include <cstring>
-#include <map>
 #include <mutex>
 
 namespace platform {
@@ -30,10 +29,11 @@ bool has_extension(const char* list, const char* name)
     return false;
 }
 
-// EGL displays are shared by everyone in the process who asks for the same platform and
-// device; terminate one only when its last context goes.
-std::mutex g_displays_mutex;
-std::map<EGLDisplay, int> g_display_users;
+// The EGL display is initialised once and kept for the life of the process: displays are
+// shared by everyone in the process who asks for the same one, setting up the software
+// renderer again costs a tenth of a second, and terminating it unloads the driver.
+std::mutex g_display_mutex;
+EGLDisplay g_display = EGL_NO_DISPLAY;
 
 EGLDisplay software_device_display(const char* client_extensions)
 {
@@ -95,6 +95,22 @@ EGLConfig choose_config(EGLDisplay display, EGLint surface_type, int* depth)
     return best;
 }
 
+EGLDisplay shared_display()
+{
+    std::lock_guard lock(g_display_mutex);
+    if (g_display != EGL_NO_DISPLAY)
+        return g_display;
+    const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    for (int attempt = 0; attempt < 3 && g_display == EGL_NO_DISPLAY; ++attempt) {
+        EGLDisplay display = attempt == 0 ? software_device_display(client)
+            : attempt == 1                ? surfaceless_display(client)
+                                          : eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr))
+            g_display = display;
+    }
+    return g_display;
+}
+
 class EglContext final : public GlContext {
 public:
     ~EglContext() override
@@ -110,13 +126,6 @@ public:
         }
         if (m_surface != EGL_NO_SURFACE)
             eglDestroySurface(m_display, m_surface);
-        if (m_display != EGL_NO_DISPLAY) {
-            std::lock_guard lock(g_displays_mutex);
-            if (--g_display_users[m_display] == 0) {
-                g_display_users.erase(m_display);
-                eglTerminate(m_display);
-            }
-        }
     }
 
     static std::unique_ptr<GlContext> create(Size size, std::string* error)
@@ -130,17 +139,7 @@ public:
             return fail("size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is out of range");
 
         std::unique_ptr<EglContext> gl(new EglContext(size));
-        const char* client = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
-        EGLDisplay candidates[] = {software_device_display(client), surfaceless_display(client),
-                                   eglGetDisplay(EGL_DEFAULT_DISPLAY)};
-        for (EGLDisplay display : candidates) {
-            if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
-                continue;
-            std::lock_guard lock(g_displays_mutex);
-            ++g_display_users[display];
-            gl->m_display = display;
-            break;
-        }
+        gl->m_display = shared_display();
         if (gl->m_display == EGL_NO_DISPLAY)
             return fail("no EGL display can be initialised");
         if (!eglBindAPI(EGL_OPENGL_API))
@@ -171,7 +170,8 @@ public:
 
     bool make_current() override
     {
-        if (!eglMakeCurrent(m_display, m_surface, m_surface, m_context))
+        // The bound API is per thread, and eglMakeCurrent goes by it.
+        if (!eglBindAPI(EGL_OPENGL_API) || !eglMakeCurrent(m_display, m_surface, m_surface, m_context))
             return false;
         if (m_fbo)
             m_bind_framebuffer(GL_FRAMEBUFFER, m_fbo);

@@ -143,7 +143,7 @@ TEST_F(GlHeadless, ContextsLiveSideBySide)
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(b->read_pixels().row32(3)[3], 0x00ff00u);
-    b.reset(); // must not take the shared EGL display away from a
+    b.reset(); // must leave the display and a alone
     ASSERT_TRUE(a->make_current());
     EXPECT_EQ(a->read_pixels().row32(3)[3], 0xff0000u);
 }
