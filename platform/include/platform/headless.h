@@ -10,6 +10,7 @@ namespace platform {
 class HeadlessWindow : public Window {
 public:
     HeadlessWindow(Loop& loop, WindowSpec spec, Size size);
+    ~HeadlessWindow() override;
 
     Size size() const override { return {m_image.width(), m_image.height()}; }
     WindowKind kind() const override { return m_spec.kind; }
@@ -33,6 +34,10 @@ private:
     Image m_image;
     Point m_pointer;
     int m_blits = 0;
+    // Events still queued for a window that is gone must not reach it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    friend class HeadlessDisplay;
+    class HeadlessDisplay* m_display = nullptr;
 };
 
 class HeadlessDisplay : public Display {

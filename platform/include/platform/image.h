@@ -68,6 +68,9 @@ private:
 // Copies `src` of `image` onto `dst` of `target` (an Xrgb32 image), converting through
 // the palette, stretching when the sizes differ (nearest pixel, or a box filter when
 // `smooth`), mirroring when dst.width is negative, and clipping to both images.
+// A mirrored rectangle covers dst.x + dst.width + 1 .. dst.x (dst.x is its right-most
+// column, where the source's left column lands), as StretchDIBits counts it; a negative
+// dst.height flips the same way. Nearest sampling takes source pixel i * src / dst.
 // The windows' blits use this too, so headless windows show what X11 windows show.
 void blit(const ImageView& image, Rect src, Image& target, Rect dst, bool smooth = false);
 

@@ -29,6 +29,8 @@ public:
     ~UdpSocket();
 
     int fd() const { return m_fd; }
+    // The bound port (the one the system chose when opened with port 0).
+    uint16_t local_port() const;
     bool send_to(const SocketAddress& to, std::span<const uint8_t> bytes);
     // One datagram into `buffer`; its full length (which may exceed the buffer: the rest is
     // dropped) and the sender. nullopt when nothing is waiting.

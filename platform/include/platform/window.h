@@ -92,6 +92,10 @@ public:
 
     // Backend handles for the GL binding: the Xlib Display*, or null when headless.
     virtual void* native_display() const = 0;
+
+    // The root window's X id, where host_window_spec puts a --root saver when
+    // $XSCREENSAVER_WINDOW is unset; 0 when headless.
+    virtual unsigned long root_window() const { return 0; }
 };
 
 } // namespace platform

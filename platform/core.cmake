@@ -1,0 +1,39 @@
+# platform_base: everything without X11 (loop, images, PNG, time, profiles, sockets,
+# headless windows, host switches); platform_x11: the X11 backend.
+set(PLATFORM_CORE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
+add_library(platform_base STATIC
+  ${PLATFORM_CORE_DIR}/src/headless.cpp
+  ${PLATFORM_CORE_DIR}/src/host.cpp
+  ${PLATFORM_CORE_DIR}/src/image.cpp
+  ${PLATFORM_CORE_DIR}/src/loop.cpp
+  ${PLATFORM_CORE_DIR}/src/png.cpp
+  ${PLATFORM_CORE_DIR}/src/process.cpp
+  ${PLATFORM_CORE_DIR}/src/profile.cpp
+  ${PLATFORM_CORE_DIR}/src/rand15.cpp
+  ${PLATFORM_CORE_DIR}/src/time.cpp
+  ${PLATFORM_CORE_DIR}/src/udp.cpp)
+target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
+target_link_libraries(platform_base PUBLIC Threads::Threads PRIVATE PkgConfig::PLATFORM_PNG)
+
+if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
+  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext)
+  add_library(platform_x11 STATIC
+    ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
+    ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)
+  target_link_libraries(platform_x11 PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_XLIB)
+  add_executable(platform_x11_demo ${PLATFORM_CORE_DIR}/x11/demo.cpp)
+  target_link_libraries(platform_x11_demo PRIVATE platform_x11)
+endif()
+
+savers_add_test(platform_base_test
+  SOURCES
+    ${PLATFORM_CORE_DIR}/tests/image_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/loop_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/profile_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/host_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/headless_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/misc_test.cpp
+  LIBS platform_base)

@@ -1,0 +1,14 @@
+#include "platform/process.h"
+
+#include <system_error>
+
+namespace platform {
+
+std::filesystem::path self_executable_path()
+{
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : path;
+}
+
+} // namespace platform

@@ -1,0 +1,348 @@
+#include "platform/profile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+std::filesystem::path config_path(const std::filesystem::path& relative)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::filesystem::path(xdg) / relative;
+    const char* home = std::getenv("HOME");
+    if (!home || !home[0]) {
+        const passwd* pw = getpwuid(getuid());
+        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
+    }
+    return std::filesystem::path(home) / ".config" / relative;
+}
+
+namespace {
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::string_view trim(std::string_view s)
+{
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool same_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x += 32;
+        if (y >= 'A' && y <= 'Z')
+            y += 32;
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// One line of the file, as the private-profile calls see it.
+struct Line {
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key value, trimmed
+};
+
+Line parse_line(std::string_view text)
+{
+    Line line;
+    std::string_view t = trim(text);
+    if (t.empty() || t.front() == ';')
+        return line;
+    if (t.front() == '[') {
+        size_t close = t.find(']');
+        if (close == std::string_view::npos)
+            return line;
+        line.kind = Line::Section;
+        line.name = trim(t.substr(1, close - 1));
+        return line;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return line;
+    line.kind = Line::Key;
+    line.name = trim(t.substr(0, eq));
+    line.value = trim(t.substr(eq + 1));
+    return line;
+}
+
+// Lines split at '\n', each keeping its terminator.
+std::vector<std::string_view> split_lines(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        size_t end = nl == std::string_view::npos ? text.size() : nl + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+std::string_view strip_eol(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+enum class ReadResult { Ok, Missing, Failed };
+
+ReadResult read_file(const std::filesystem::path& path, std::string& text, std::string* why = nullptr)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        int e = errno;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec) && !ec)
+            return ReadResult::Missing;
+        if (why)
+            *why = std::strerror(e);
+        return ReadResult::Failed;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) {
+        if (why)
+            *why = "read error";
+        return ReadResult::Failed;
+    }
+    text = std::move(s).str();
+    return ReadResult::Ok;
+}
+
+// The value of the first key of that name in the first section of that name.
+std::optional<std::string> find_value(const std::filesystem::path& file, const std::string& section,
+                                      const std::string& key)
+{
+    std::string text;
+    if (read_file(file, text) != ReadResult::Ok)
+        return std::nullopt;
+    bool inside = false;
+    bool seen = false;
+    for (std::string_view raw : split_lines(text)) {
+        Line line = parse_line(strip_eol(raw));
+        if (line.kind == Line::Section) {
+            // Only the first section of a name counts, as with the Windows calls.
+            if (inside)
+                return std::nullopt;
+            inside = !seen && same_name(line.name, section);
+            seen = seen || inside;
+        } else if (inside && line.kind == Line::Key && same_name(line.name, key)) {
+            return std::string(line.value);
+        }
+    }
+    return std::nullopt;
+}
+
+void set_error(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool write_all(int fd, const std::string& text)
+{
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+bool replace_file(const std::filesystem::path& file, const std::string& text, std::string* error)
+{
+    std::error_code ec;
+    std::filesystem::path dir = file.parent_path();
+    if (!dir.empty()) {
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            set_error(error, "cannot create " + dir.string() + ": " + ec.message());
+            return false;
+        }
+    }
+    std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        set_error(error, "cannot write " + file.string() + ": " + std::strerror(errno));
+        return false;
+    }
+    // mkstemp makes the file private; a settings file is as readable as any other.
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
+    int e = errno;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        set_error(error, "cannot write " + file.string() + ": " + std::strerror(e));
+    }
+    return ok;
+}
+
+bool has_line_break(const std::string& s)
+{
+    return s.find_first_of("\r\n") != std::string::npos;
+}
+
+} // namespace
+
+int Profile::get_int(const std::string& section, const std::string& key, int fallback) const
+{
+    std::optional<std::string> value = find_value(m_file, section, key);
+    if (!value || value->empty())
+        return fallback;
+    // As GetPrivateProfileInt: an optional sign, then decimal digits up to the first
+    // other character, accumulated in 32 bits that wrap.
+    const char* p = value->c_str();
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    uint32_t n = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        n = n * 10u + uint32_t(*p - '0');
+    if (negative)
+        n = 0u - n;
+    return static_cast<int>(n);
+}
+
+std::string Profile::get_string(const std::string& section, const std::string& key,
+                                const std::string& fallback) const
+{
+    std::optional<std::string> value = find_value(m_file, section, key);
+    if (!value)
+        return fallback;
+    std::string& v = *value;
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool Profile::write_string(const std::string& section, const std::string& key, const std::string& value,
+                           std::string* error)
+{
+    // A line break would cut the file into other lines than the ones written; names
+    // that the reader would see differently are refused as well.
+    std::string_view tsec = trim(section), tkey = trim(key);
+    if (has_line_break(section) || has_line_break(key) || has_line_break(value)) {
+        set_error(error, "cannot write " + m_file.string() + ": line break in [" + section + "] " + key);
+        return false;
+    }
+    if (tsec.empty() || tsec.size() != section.size() || section.find(']') != std::string::npos ||
+        tkey.empty() || tkey.size() != key.size() || key.find('=') != std::string::npos ||
+        key.front() == '[' || key.front() == ';') {
+        set_error(error, "cannot write " + m_file.string() + ": unusable name [" + section + "] " + key);
+        return false;
+    }
+
+    std::string text, why;
+    ReadResult read = read_file(m_file, text, &why);
+    if (read == ReadResult::Failed) {
+        // Writing now would lose what the file holds.
+        set_error(error, "cannot read " + m_file.string() + ": " + why);
+        return false;
+    }
+    std::vector<std::string_view> lines = split_lines(text);
+    std::string eol = !lines.empty() && strip_eol(lines[0]).size() + 2 == lines[0].size() ? "\r\n" : "\n";
+    std::string entry = key + "=" + value + eol;
+
+    // Find the first section of that name, and in it the key or the place after its
+    // last entry (before the blank lines and comments that lead into the next section).
+    long section_line = -1, key_line = -1, insert_after = -1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Line line = parse_line(strip_eol(lines[i]));
+        if (line.kind == Line::Section) {
+            if (section_line >= 0)
+                break;
+            if (same_name(line.name, section))
+                section_line = insert_after = long(i);
+        } else if (section_line >= 0 && line.kind == Line::Key) {
+            insert_after = long(i);
+            if (same_name(line.name, key)) {
+                key_line = long(i);
+                break;
+            }
+        }
+    }
+
+    std::string out;
+    out.reserve(text.size() + entry.size() + section.size() + 8);
+    auto add_line = [&](std::string_view l) {
+        out += l;
+        if (l.empty() || l.back() != '\n')
+            out += eol; // the last line had no terminator
+    };
+    if (section_line < 0) {
+        for (auto l : lines)
+            add_line(l);
+        if (!out.empty() && trim(strip_eol(lines.back())) != "")
+            out += eol;
+        out += "[" + section + "]" + eol + entry;
+    } else {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (long(i) == key_line) {
+                // Keep the key's spelling as the file has it.
+                Line line = parse_line(strip_eol(lines[i]));
+                out += std::string(line.name) + "=" + value + eol;
+                continue;
+            }
+            add_line(lines[i]);
+            if (key_line < 0 && long(i) == insert_after)
+                out += entry;
+        }
+    }
+    return replace_file(m_file, out, error);
+}
+
+bool Profile::write_int(const std::string& section, const std::string& key, int value, std::string* error)
+{
+    return write_string(section, key, std::to_string(value), error);
+}
+
+} // namespace platform

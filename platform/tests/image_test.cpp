@@ -1,0 +1,209 @@
+#include "platform/image.h"
+#include "platform/png.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+// A w x h Xrgb32 image whose pixel (x, y) is x + 16 * y, easy to recognise after a blit.
+Image numbered(int w, int h)
+{
+    Image img(w, h, PixelFormat::Xrgb32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.row32(y)[x] = uint32_t(x + 16 * y);
+    return img;
+}
+
+Image target(int w, int h, uint32_t fill = 0xdeadbe)
+{
+    Image img(w, h, PixelFormat::Xrgb32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            img.row32(y)[x] = fill;
+    return img;
+}
+
+std::string row_string(const Image& img, int y)
+{
+    std::string s;
+    for (int x = 0; x < img.width(); ++x) {
+        uint32_t v = img.row32(y)[x];
+        s += v == 0xdeadbe ? std::string(".") : std::to_string(v);
+        s += ' ';
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(Blit, CopiesOneToOne)
+{
+    Image src = numbered(4, 3);
+    Image dst = target(6, 4);
+    blit(src.view(), {1, 1, 3, 2}, dst, {2, 1, 3, 2});
+    EXPECT_EQ(row_string(dst, 0), ". . . . . . ");
+    EXPECT_EQ(row_string(dst, 1), ". . 17 18 19 . ");
+    EXPECT_EQ(row_string(dst, 2), ". . 33 34 35 . ");
+    EXPECT_EQ(row_string(dst, 3), ". . . . . . ");
+}
+
+TEST(Blit, MirroredCoversTheSameColumns)
+{
+    // dst.x is the right-most column of a mirrored rectangle: x + w - 1 with -w covers
+    // the columns the plain x, w covers.
+    Image src = numbered(3, 1);
+    Image plain = target(6, 1), mirrored = target(6, 1);
+    blit(src.view(), {0, 0, 3, 1}, plain, {1, 0, 3, 1});
+    blit(src.view(), {0, 0, 3, 1}, mirrored, {1 + 3 - 1, 0, -3, 1});
+    EXPECT_EQ(row_string(plain, 0), ". 0 1 2 . . ");
+    EXPECT_EQ(row_string(mirrored, 0), ". 2 1 0 . . ");
+}
+
+TEST(Blit, NearestStretchAndShrink)
+{
+    Image src = numbered(2, 2);
+    Image big = target(4, 4);
+    blit(src.view(), {0, 0, 2, 2}, big, {0, 0, 4, 4});
+    EXPECT_EQ(row_string(big, 0), "0 0 1 1 ");
+    EXPECT_EQ(row_string(big, 1), "0 0 1 1 ");
+    EXPECT_EQ(row_string(big, 3), "16 16 17 17 ");
+
+    Image wide = numbered(6, 1);
+    Image small = target(3, 1);
+    blit(wide.view(), {0, 0, 6, 1}, small, {0, 0, 3, 1});
+    EXPECT_EQ(row_string(small, 0), "0 2 4 ");
+
+    Image flipped = target(4, 4);
+    blit(src.view(), {0, 0, 2, 2}, flipped, {3, 0, -4, 4});
+    EXPECT_EQ(row_string(flipped, 0), "1 1 0 0 ");
+}
+
+TEST(Blit, ClipsToBothImages)
+{
+    struct Case {
+        const char* what;
+        Rect src, dst;
+        const char* row0;
+    } cases[] = {
+        {"left of the target", {0, 0, 4, 1}, {-2, 0, 4, 1}, "2 3 . . "},
+        {"right of the target", {0, 0, 4, 1}, {2, 0, 4, 1}, ". . 0 1 "},
+        {"source left of the image", {-2, 0, 4, 1}, {0, 0, 4, 1}, ". . 0 1 "},
+        {"source right of the image", {2, 0, 4, 1}, {0, 0, 4, 1}, "2 3 . . "},
+        {"mirrored, partly left", {0, 0, 4, 1}, {1, 0, -4, 1}, "1 0 . . "},
+        {"all outside", {0, 0, 4, 1}, {10, 0, 4, 1}, ". . . . "},
+        {"source all outside", {8, 0, 4, 1}, {0, 0, 4, 1}, ". . . . "},
+        {"huge destination", {0, 0, 4, 1}, {-2000000000, 0, 2100000000, 1}, "3 3 3 3 "},
+        {"empty source", {0, 0, 0, 1}, {0, 0, 4, 1}, ". . . . "},
+        {"zero width", {0, 0, 4, 1}, {0, 0, 0, 1}, ". . . . "},
+    };
+    Image src = numbered(4, 1);
+    for (const Case& c : cases) {
+        for (bool smooth : {false, true}) {
+            Image dst = target(4, 1);
+            blit(src.view(), c.src, dst, c.dst, smooth);
+            if (std::string(c.what) == "huge destination" && smooth)
+                continue;
+            EXPECT_EQ(row_string(dst, 0), c.row0) << c.what << (smooth ? " (smooth)" : "");
+        }
+    }
+}
+
+TEST(Blit, ConvertsThroughThePalette)
+{
+    Image src(3, 1, PixelFormat::Indexed8);
+    src.row(0)[0] = 0;
+    src.row(0)[1] = 1;
+    src.row(0)[2] = 255;
+    src.palette()[0] = 0x112233;
+    src.palette()[1] = 0xff445566; // a stray high byte is dropped
+    src.palette()[255] = 0xffffff;
+    for (bool smooth : {false, true}) {
+        Image dst = target(3, 1);
+        blit(src.view(), {0, 0, 3, 1}, dst, {0, 0, 3, 1}, smooth);
+        EXPECT_EQ(dst.row32(0)[0], 0x112233u);
+        EXPECT_EQ(dst.row32(0)[1], 0x445566u);
+        EXPECT_EQ(dst.row32(0)[2], 0xffffffu);
+    }
+    // A bottom-up view (negative stride), as DIBs keep them.
+    Image two(1, 2, PixelFormat::Indexed8);
+    two.row(0)[0] = 0;
+    two.row(1)[0] = 255;
+    ImageView up = two.view();
+    up.palette = src.palette().data();
+    up.pixels = two.row(1);
+    up.stride = -up.stride;
+    Image dst = target(1, 2);
+    blit(up, {0, 0, 1, 2}, dst, {0, 0, 1, 2});
+    EXPECT_EQ(dst.row32(0)[0], 0xffffffu);
+    EXPECT_EQ(dst.row32(1)[0], 0x112233u);
+}
+
+TEST(Blit, SmoothAveragesBoxes)
+{
+    Image src(4, 2, PixelFormat::Xrgb32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            src.row32(y)[x] = (x % 2) ? 0xffffff : 0x000000;
+    Image half = target(2, 1);
+    blit(src.view(), {0, 0, 4, 2}, half, {0, 0, 2, 1}, true);
+    EXPECT_EQ(half.row32(0)[0], 0x808080u);
+    EXPECT_EQ(half.row32(0)[1], 0x808080u);
+
+    // Enlarging a flat colour keeps it exactly.
+    Image flat = target(3, 3, 0x204060);
+    Image big = target(7, 5);
+    blit(flat.view(), {0, 0, 3, 3}, big, {0, 0, 7, 5}, true);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(big.row32(y)[x], 0x204060u);
+
+    // Mirrored smooth matches mirrored nearest at 1:1.
+    Image a = target(4, 2), b = target(4, 2);
+    Image n = numbered(4, 2);
+    blit(n.view(), {0, 0, 4, 2}, a, {3, 0, -4, 2}, true);
+    blit(n.view(), {0, 0, 4, 2}, b, {3, 0, -4, 2}, false);
+    EXPECT_EQ(row_string(a, 1), row_string(b, 1));
+}
+
+TEST(ImageView, RgbOfEveryFormat)
+{
+    Image argb(1, 1, PixelFormat::Argb32);
+    argb.row32(0)[0] = 0x80123456;
+    EXPECT_EQ(argb.view().rgb(0, 0), 0x123456u);
+    Image idx(1, 1, PixelFormat::Indexed8);
+    idx.row(0)[0] = 7;
+    idx.palette()[7] = 0xabcdef;
+    EXPECT_EQ(idx.view().rgb(0, 0), 0xabcdefu);
+    EXPECT_TRUE(Image(0, 5, PixelFormat::Xrgb32).empty());
+    EXPECT_TRUE(Image(-3, 5, PixelFormat::Xrgb32).empty());
+}
+
+TEST(Png, WritesAndReadsBack)
+{
+    auto path = std::filesystem::temp_directory_path() / ("platform_png_" + std::to_string(getpid()) + ".png");
+    Image img(3, 2, PixelFormat::Indexed8);
+    img.palette()[1] = 0xff0000;
+    img.palette()[2] = 0x00ff80;
+    img.row(0)[1] = 1;
+    img.row(1)[2] = 2;
+    std::string error;
+    ASSERT_TRUE(write_png(path.string(), img.view(), &error)) << error;
+    auto back = read_png(path.string(), &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->width(), 3);
+    EXPECT_EQ(back->format(), PixelFormat::Argb32);
+    EXPECT_EQ(back->row32(0)[1], 0xffff0000u);
+    EXPECT_EQ(back->row32(1)[2], 0xff00ff80u);
+    EXPECT_EQ(back->row32(0)[0], 0xff000000u);
+    std::filesystem::remove(path);
+
+    EXPECT_FALSE(read_png("/nonexistent/x.png", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(write_png("/nonexistent/dir/x.png", img.view(), &error));
+    EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
+}

@@ -1,0 +1,68 @@
+#include "platform/udp.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+
+using namespace platform;
+
+namespace {
+bool wait_readable(int fd)
+{
+    pollfd p {fd, POLLIN, 0};
+    return poll(&p, 1, 2000) == 1;
+}
+}
+
+TEST(Udp, DatagramsOnLoopbackWithTheirFullLength)
+{
+    std::string error;
+    auto a = UdpSocket::open(0, &error);
+    ASSERT_TRUE(a) << error;
+    auto b = UdpSocket::open(0, &error);
+    ASSERT_TRUE(b) << error;
+    SocketAddress to_b {0x7f000001, b->local_port()};
+    ASSERT_NE(to_b.port, 0);
+
+    uint8_t buffer[12];
+    SocketAddress from;
+    EXPECT_FALSE(b->receive_from(buffer, &from)); // nothing waiting: no block
+
+    std::vector<uint8_t> twelve(12, 7), twenty(20, 9), eight(8, 1);
+    ASSERT_TRUE(a->send_to(to_b, twelve));
+    ASSERT_TRUE(a->send_to(to_b, twenty));
+    ASSERT_TRUE(a->send_to(to_b, eight));
+    for (size_t expected : {12u, 20u, 8u}) {
+        ASSERT_TRUE(wait_readable(b->fd()));
+        auto n = b->receive_from(buffer, &from);
+        ASSERT_TRUE(n);
+        EXPECT_EQ(*n, expected); // longer than the buffer: its true length
+        EXPECT_EQ(from.address, 0x7f000001u);
+        EXPECT_EQ(from.port, a->local_port());
+    }
+    EXPECT_EQ(buffer[0], 1);
+}
+
+TEST(Udp, PortInUseSaysWhy)
+{
+    std::string error;
+    auto a = UdpSocket::open(0, &error);
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(UdpSocket::open(a->local_port(), &error));
+    EXPECT_NE(error.find(std::to_string(a->local_port())), std::string::npos);
+}
+
+TEST(Udp, Resolve)
+{
+    std::string error;
+    auto dotted = resolve_ipv4("10.1.2.3", 15878, &error);
+    ASSERT_TRUE(dotted);
+    EXPECT_EQ(dotted->address, 0x0a010203u);
+    EXPECT_EQ(dotted->to_string(), "10.1.2.3:15878");
+    auto local = resolve_ipv4("localhost", 1, &error);
+    ASSERT_TRUE(local) << error;
+    EXPECT_EQ(local->address >> 24, 127u);
+    EXPECT_FALSE(resolve_ipv4("no-such-host.invalid", 1, &error));
+    EXPECT_NE(error.find("no-such-host.invalid"), std::string::npos);
+    EXPECT_FALSE(resolve_ipv4("", 1, &error));
+}
