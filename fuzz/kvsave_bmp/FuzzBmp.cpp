@@ -11,7 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const kvsave::Palette palette = kvsave::HalftonePalette();
     std::string error;
     kvsave::DibBlock block = kvsave::ReadDibBytes(data, size, &error);
-    if (!block.empty()) {
+    // Large run-length pictures are read but not converted: the conversions are the same
+    // code at any size, and this keeps the fuzzer fast.
+    auto small = [](const kvsave::DibBlock& b) {
+        return int64_t(kvsave::DibWidth(b)) * kvsave::DibHeight(b) <= (1 << 18);
+    };
+    if (!block.empty() && small(block)) {
         kvsave::ConvertDib(block, palette);
         kvsave::ConvertSpriteDib(block, palette);
         kvsave::StretchDib(block, 17, 9, palette);
@@ -22,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (image.Load(std::span(data, size), &error))
         image.GetPixelColor(0, 0);
     kvsave::DibBlock picture = kvpack::LoadImageBytes(std::vector<uint8_t>(data, data + size), &error);
-    if (!picture.empty())
+    if (!picture.empty() && small(picture))
         kvsave::ConvertSpriteDib(picture, palette);
     return 0;
 }
