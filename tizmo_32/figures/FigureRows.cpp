@@ -11,6 +11,124 @@ namespace tizmo {
 
 namespace {
 constexpr int kSane = 1 << 28; // beyond this, coordinates may wrap; use the plain formula
+
+// atan2(dy, dx) to within 1e-15: octant reduction, then atan(t) = atan(c) + atan(u)
+// with c the nearest multiple of 1/64 and |u| <= 1/128, where four terms of the series do.
+double approx_angle(double dy, double dx)
+{
+    constexpr double kPi = 3.141592653589793;
+    static const auto atan_table = [] {
+        std::array<double, 65> table {};
+        for (int k = 0; k <= 64; ++k)
+            table[k] = std::atan(k / 64.0);
+        return table;
+    }();
+    double ax = std::fabs(dx), ay = std::fabs(dy);
+    if (ax == 0 && ay == 0)
+        return 0.0;
+    bool swap = ay > ax;
+    if (swap)
+        std::swap(ax, ay);
+    int k = static_cast<int>(ay / ax * 64.0 + 0.5);
+    double c = k / 64.0;
+    double u = (ay - c * ax) / (ax + c * ay);
+    double u2 = u * u;
+    double a = atan_table[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
+    if (swap)
+        a = kPi / 2 - a;
+    if (dx < 0)
+        a = kPi - a;
+    return dy < 0 ? -a : a;
+}
+
+// sin(6 * angle of (dx, dy)) from the sixth power of dx + i dy, to within about 1e-15.
+double approx_six_lobes(double dx, double dy)
+{
+    double re3 = dx * dx * dx - 3.0 * dx * dy * dy;
+    double im3 = 3.0 * dx * dx * dy - dy * dy * dy;
+    double d2 = dx * dx + dy * dy;
+    return 2.0 * re3 * im3 / (d2 * d2 * d2);
+}
+
+// sin(x) for 0 <= x <= 1e5 to within about 1e-15: x less the nearest multiple of pi/2
+// (in two parts, so the product stays exact), then the Taylor series on |y| <= pi/4.
+double approx_sin(double x)
+{
+    if (!(x >= 0 && x <= 1e5))
+        return std::sin(x);
+    constexpr double kPio2Hi = 1.57079632673412561417e+00;
+    constexpr double kPio2Lo = 6.07710050650619224932e-11;
+    const double k = std::floor(x * 0.63661977236758134308 + 0.5);
+    const double y = (x - k * kPio2Hi) - k * kPio2Lo;
+    const double y2 = y * y;
+    const int quadrant = static_cast<int>(k) & 3;
+    if (quadrant & 1) {
+        double c = 1.0 / 20922789888000.0; // 16!
+        c = c * -y2 + 1.0 / 87178291200.0;
+        c = c * -y2 + 1.0 / 479001600.0;
+        c = c * -y2 + 1.0 / 3628800.0;
+        c = c * -y2 + 1.0 / 40320.0;
+        c = c * -y2 + 1.0 / 720.0;
+        c = c * -y2 + 1.0 / 24.0;
+        c = c * -y2 + 0.5;
+        c = c * -y2 + 1.0;
+        return quadrant == 1 ? c : -c;
+    }
+    double s = 1.0 / 1307674368000.0; // 15!
+    s = s * -y2 + 1.0 / 6227020800.0;
+    s = s * -y2 + 1.0 / 39916800.0;
+    s = s * -y2 + 1.0 / 362880.0;
+    s = s * -y2 + 1.0 / 5040.0;
+    s = s * -y2 + 1.0 / 120.0;
+    s = s * -y2 + 1.0 / 6.0;
+    s = s * -y2 + 1.0;
+    s *= y;
+    return quadrant == 0 ? s : -s;
+}
+
+// Bounds on how far the approximations can be from what figure_level computes,
+// with a wide margin. Only values this close to an integer need the exact formula.
+constexpr double kAngleError = 1e-8;
+constexpr double kSineError = 1e-8;
+
+// T(v) when every value within eps of v truncates alike.
+inline bool sure_trunc(double v, double eps, int64_t* out)
+{
+    int64_t lo = trunc64(v - eps), hi = trunc64(v + eps);
+    *out = lo;
+    return lo == hi;
+}
+
+// The level from the approximations; false when it is too close to call.
+template <int F>
+inline bool approx_level(double theta, double radial, double sine, double rho, int* level)
+{
+    int64_t t = 0;
+    bool sure = true;
+    if constexpr (F == 14) {
+        sure = sure_trunc(8.0 * theta, 8 * kAngleError, &t);
+    } else if constexpr (F == 15) {
+        sure = sure_trunc(radial + 4.0 * theta, 4 * kAngleError + 6 * kSineError, &t);
+    } else if constexpr (F == 16 || F == 17) {
+        sure = sure_trunc(12.0 * (theta + kTwentyTwoSevenths), 12 * kAngleError, &t);
+        int64_t s = t < 0 ? -t : t;
+        if constexpr (F == 16)
+            t = s % 6;
+        else
+            sure = sure_trunc(radial + static_cast<double>(s % 12), 5 * kSineError, &t) && sure;
+    } else if constexpr (F == 18) {
+        sure = sure_trunc(6.0 * sine, 6 * kSineError, &t);
+    } else if constexpr (F == 19) {
+        sure = sure_trunc(radial + 3.0 * sine, 3 * kSineError + 5 * kSineError, &t);
+    } else {
+        int64_t n = trunc64(rho) / 50;
+        double sigma = n % 2 == 0 ? 1.0 : -1.0;
+        sure = sure_trunc((theta + static_cast<double>(n) - 1.0) * 3.0 * sigma, 3 * kAngleError, &t);
+    }
+    *level = clamp_int(t);
+    return sure;
+}
+
 }
 
 FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int figure)
@@ -145,6 +263,18 @@ int FigureRows::symmetric_fast(long long adx, long long ady) const
         return trunc_level(5.0 * (m_wave_m[M] + m_wave_k[3 * M + 2 * m]));
     case 9:
         return trunc_level(5.0 * (m_wave_k[M + 2 * m] + m_wave_m[M]));
+    case 1:
+    case 4:
+    case 6: {
+        const double r = radius_of(adx, ady);
+        const double arg = m_figure == 1 ? 0.07 * r
+            : m_figure == 4              ? 0.035 * (r + 0.5 * static_cast<double>(M) + static_cast<double>(m))
+                                         : 0.035 * (r + static_cast<double>(M));
+        int64_t t;
+        if (sure_trunc(10.0 * approx_sin(arg), 10 * kSineError, &t))
+            return clamp_int(t);
+        return symmetric_level(m_figure, adx, ady);
+    }
     default:
         return symmetric_level(m_figure, adx, ady);
     }
@@ -167,87 +297,6 @@ void FigureRows::symmetric_row(int dy, int* out, int* mirror)
         std::copy(out, out + m_width, mirror);
 }
 
-namespace {
-
-// atan2(dy, dx) to within 1e-15: octant reduction, then atan(t) = atan(c) + atan(u)
-// with c the nearest multiple of 1/64 and |u| <= 1/128, where four terms of the series do.
-double approx_angle(double dy, double dx)
-{
-    constexpr double kPi = 3.141592653589793;
-    static const auto atan_table = [] {
-        std::array<double, 65> table {};
-        for (int k = 0; k <= 64; ++k)
-            table[k] = std::atan(k / 64.0);
-        return table;
-    }();
-    double ax = std::fabs(dx), ay = std::fabs(dy);
-    if (ax == 0 && ay == 0)
-        return 0.0;
-    bool swap = ay > ax;
-    if (swap)
-        std::swap(ax, ay);
-    int k = static_cast<int>(ay / ax * 64.0 + 0.5);
-    double c = k / 64.0;
-    double u = (ay - c * ax) / (ax + c * ay);
-    double u2 = u * u;
-    double a = atan_table[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
-    if (swap)
-        a = kPi / 2 - a;
-    if (dx < 0)
-        a = kPi - a;
-    return dy < 0 ? -a : a;
-}
-
-// sin(6 * angle of (dx, dy)) from the sixth power of dx + i dy, to within about 1e-15.
-double approx_six_lobes(double dx, double dy)
-{
-    double re3 = dx * dx * dx - 3.0 * dx * dy * dy;
-    double im3 = 3.0 * dx * dx * dy - dy * dy * dy;
-    double d2 = dx * dx + dy * dy;
-    return 2.0 * re3 * im3 / (d2 * d2 * d2);
-}
-
-// Bounds on how far the approximations can be from what figure_level computes,
-// with a wide margin. Only values this close to an integer need the exact formula.
-constexpr double kAngleError = 1e-8;
-constexpr double kSineError = 1e-8;
-
-// T(v) when every value within eps of v truncates alike.
-inline bool sure_trunc(double v, double eps, int64_t* out)
-{
-    int64_t lo = trunc64(v - eps), hi = trunc64(v + eps);
-    *out = lo;
-    return lo == hi;
-}
-
-// The level from the approximations; false when it is too close to call.
-template <int F>
-inline bool approx_level(double theta, double radial, double sine, double rho, int* level)
-{
-    int64_t t = 0;
-    bool sure = true;
-    if constexpr (F == 14) {
-        sure = sure_trunc(8.0 * theta, 8 * kAngleError, &t);
-    } else if constexpr (F == 15) {
-        sure = sure_trunc(radial + 4.0 * theta, 4 * kAngleError, &t);
-    } else if constexpr (F == 16 || F == 17) {
-        sure = sure_trunc(12.0 * (theta + kTwentyTwoSevenths), 12 * kAngleError, &t);
-        int64_t s = t < 0 ? -t : t;
-        t = F == 16 ? s % 6 : trunc64(radial + static_cast<double>(s % 12));
-    } else if constexpr (F == 18) {
-        sure = sure_trunc(6.0 * sine, 6 * kSineError, &t);
-    } else if constexpr (F == 19) {
-        sure = sure_trunc(radial + 3.0 * sine, 3 * kSineError, &t);
-    } else {
-        int64_t n = trunc64(rho) / 50;
-        double sigma = n % 2 == 0 ? 1.0 : -1.0;
-        sure = sure_trunc((theta + static_cast<double>(n) - 1.0) * 3.0 * sigma, 3 * kAngleError, &t);
-    }
-    *level = clamp_int(t);
-    return sure;
-}
-
-} // namespace
 
 void FigureRows::angular_row(int dy, int* out, int* mirror)
 {
@@ -266,32 +315,31 @@ void FigureRows::angular_row(int dy, int* out, int* mirror)
 }
 
 // The angle's parts come from cheap approximations, checked against their error bound
-// (the exact formula decides the rare values too close to an integer); the mirror row
-// about the centre shares them with the opposite sign.
+// (the exact formula decides the rare values too close to an integer). One approximation
+// serves the four pixels (+-dx, +-dy): this row on both sides of the centre column, and
+// the mirror row about the centre row, which the exact formula makes antisymmetric.
 template <int F>
 void FigureRows::angular_row_for(int dy, int* out, int* mirror)
 {
+    constexpr double kPi = 3.141592653589793;
     constexpr bool discs = F == 16 || F == 17 || F >= 20;
     constexpr bool lobes = F == 18 || F == 19;
     constexpr bool radial = F == 15 || F == 17 || F == 19;
     constexpr bool needs_r = radial || F == 16 || F == 17 || F == 20;
     const long long ady = std::abs(static_cast<long long>(dy));
-    const double ddy = dy;
+    const double ddy = static_cast<double>(ady);
+    const double sign = dy < 0 ? -1.0 : 1.0;
     const int y = m_cy + dy;
     const int mirror_y = m_cy - dy;
     const int span = std::max(std::abs(m_cx), std::abs(m_width - 1 - m_cx)) + 1;
-    // The distance and its radial part, by |dx|.
-    std::vector<double> radius(needs_r ? span : 0), radial_part(radial ? span : 0);
-    if constexpr (needs_r)
-        for (int adx = 0; adx < span; ++adx)
-            radius[adx] = radius_of(adx, ady);
-    if constexpr (radial)
-        for (int adx = 0; adx < span; ++adx)
-            radial_part[adx] = angular_radial_part(F, radius[adx]);
-    for (int x = 0; x < m_width; ++x) {
-        const int dx = x - m_cx;
-        const int adx = dx < 0 ? -dx : dx;
-        double rho = 0;
+    for (int adx = 0; adx < span; ++adx) {
+        const int xs[2] = {m_cx + adx, m_cx - adx};
+        const bool inside[2] = {xs[0] >= 0 && xs[0] < m_width, adx > 0 && xs[1] >= 0 && xs[1] < m_width};
+        if (!inside[0] && !inside[1])
+            continue;
+        double r = 0, rho = 0, rp = 0;
+        if constexpr (needs_r)
+            r = radius_of(adx, ady);
         if constexpr (discs) {
             // Outside the disc the level is 0 without the angle.
             const double big = static_cast<double>(std::max<long long>(adx, ady));
@@ -303,26 +351,38 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
             else if constexpr (F == 23)
                 rho = 0.5 * big + small;
             else
-                rho = radius[adx];
+                rho = r;
             if (rho > m_r0) {
-                out[x] = 0;
-                if (mirror)
-                    mirror[x] = 0;
+                for (int side = 0; side < 2; ++side) {
+                    if (!inside[side])
+                        continue;
+                    out[xs[side]] = 0;
+                    if (mirror)
+                        mirror[xs[side]] = 0;
+                }
                 continue;
             }
         }
-        double rp = 0.0;
         if constexpr (radial)
-            rp = radial_part[adx];
-        double theta = 0.0, sine = 0.0;
+            rp = (F == 15 ? 6.0 : 5.0) * approx_sin(0.07 * r); // checked with the level
+        // For dx >= 0 and dy >= 0; the other quadrants follow by symmetry.
+        double theta0 = 0.0, sine0 = 0.0;
         if constexpr (lobes)
-            sine = dx == 0 && dy == 0 ? 0.0 : approx_six_lobes(dx, ddy);
+            sine0 = adx == 0 && ady == 0 ? 0.0 : approx_six_lobes(adx, ddy);
         else
-            theta = approx_angle(ddy, dx);
-        if (!approx_level<F>(theta, rp, sine, rho, &out[x]))
-            out[x] = figure_level(x, y, m_cx, m_cy, 0, F);
-        if (mirror && !approx_level<F>(-theta, rp, -sine, rho, &mirror[x]))
-            mirror[x] = figure_level(x, mirror_y, m_cx, m_cy, 0, F);
+            theta0 = approx_angle(ddy, adx);
+        for (int side = 0; side < 2; ++side) {
+            if (!inside[side])
+                continue;
+            const int x = xs[side];
+            // sin(6 (pi - t)) = -sin(6 t); the angle of (-dx, dy) is pi - t.
+            const double theta = sign * (side == 0 ? theta0 : kPi - theta0);
+            const double sine = sign * (side == 0 ? sine0 : -sine0);
+            if (!approx_level<F>(theta, rp, sine, rho, &out[x]))
+                out[x] = figure_level(x, y, m_cx, m_cy, 0, F);
+            if (mirror && !approx_level<F>(-theta, rp, -sine, rho, &mirror[x]))
+                mirror[x] = figure_level(x, mirror_y, m_cx, m_cy, 0, F);
+        }
     }
 }
 

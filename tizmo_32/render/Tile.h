@@ -27,7 +27,7 @@ struct IndexedImage {
 
 constexpr int kBiRgb = 0;
 constexpr int kBiRle8 = 1;
-constexpr int kMaxDibSide = 16384;
+constexpr int kMaxDibSide = 4096; // tiles are 100 x 100; this bounds what a bad header can allocate
 
 // Decodes a packed DIB of 8 bits per pixel, uncompressed or RLE8. nullopt, with the
 // reason in *error, for anything malformed or truncated.

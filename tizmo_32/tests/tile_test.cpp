@@ -101,6 +101,7 @@ TEST(Dib, MalformedHeadersAreRefused)
         {"RLE4", dib_header(4, 2, 8, 2)},
         {"zero width", dib_header(0, 2, 8, 1)},
         {"huge", dib_header(100000, 100000, 8, 1)},
+        {"over the side limit", dib_header(4097, 2, 8, 1)},
         {"top-down RLE", dib_header(4, -2, 8, 1)},
         {"too many colours", dib_header(4, 2, 8, 1, 257)},
     };
