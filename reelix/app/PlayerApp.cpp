@@ -137,7 +137,7 @@ void Usage(const std::string& strText)
 
 } // namespace
 
-int ReelixMain(const std::vector<std::string>& argsIn)
+int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& openDisplay)
 {
     std::vector<std::string> args = argsIn;
     std::string error;
@@ -164,7 +164,7 @@ int ReelixMain(const std::vector<std::string>& argsIn)
     if (!app.LoadAnimation(settings.strFile, SampleAnimationPaths()))
         return 1;
 
-    auto display = platform::Display::open_x11(&error);
+    auto display = openDisplay(&error);
     if (!display) {
         std::fprintf(stderr, "reelix: cannot open the display: %s\n", error.c_str());
         return 1;

@@ -8,6 +8,7 @@
 #include "platform/time.h"
 #include "platform/window.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,11 @@ private:
     std::unique_ptr<CPlayerWnd> m_pMainWnd;
 };
 
+// Opens the screen to run on (X11 in the program, headless in tests); null with the
+// reason when there is none.
+using DisplayOpener = std::function<std::unique_ptr<platform::Display>(std::string* pError)>;
+
 // The whole program: command line, dialog or saver. Returns the exit code.
-int ReelixMain(const std::vector<std::string>& args);
+int ReelixMain(const std::vector<std::string>& args, const DisplayOpener& openDisplay);
 
 } // namespace reelix

@@ -2,5 +2,6 @@
 
 int main(int argc, char** argv)
 {
-    return reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc));
+    return reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
+                              [](std::string* pError) { return platform::Display::open_x11(pError); });
 }

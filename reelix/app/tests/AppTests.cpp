@@ -43,11 +43,6 @@ std::vector<uint8_t> Animation(int w, int h)
     return WriteAnimation(content);
 }
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 } // namespace
 
@@ -263,7 +258,7 @@ TEST(PlayerApp, BadCommandLinesEndAtOnce)
     for (std::vector<std::string> args : {std::vector<std::string> {"/s", "x"}, {"/c:123"}, {"/p", "77"},
                                           {"--window-id"}, {"--window-id", "nonsense"}}) {
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ReelixMain(args), 2) << args[0];
+        EXPECT_EQ(ReelixMain(args, [](std::string*) { return platform::Display::open_headless(); }), 2) << args[0];
         EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
     }
 }
