@@ -12,7 +12,10 @@
 #include "platform/profile.h"
 #include "platform/rand15.h"
 
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace reelix {
 
@@ -42,6 +45,11 @@ CPlayerApp::CPlayerApp()
 }
 
 CPlayerApp::~CPlayerApp()
+{
+    ExitInstance();
+}
+
+void CPlayerApp::ExitInstance()
 {
     m_pMainWnd.reset();
     g_pSocket.reset();
@@ -127,6 +135,36 @@ int CPlayerApp::OnIdle()
 
 namespace {
 
+// A host such as XScreenSaver ends its hack with SIGTERM: the loop hears of it through a
+// pipe and stops the saver the ordinary way, so that the picture is still handed on.
+int g_nSignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    char c = 0;
+    [[maybe_unused]] ssize_t n = write(g_nSignalPipe[1], &c, 1);
+}
+
+void StopOnSignals(platform::Loop& loop, CPlayerApp& app)
+{
+    if (pipe2(g_nSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    loop.watch_readable(g_nSignalPipe[0], [&loop, &app] {
+        char c;
+        while (read(g_nSignalPipe[0], &c, 1) > 0) {
+        }
+        if (app.MainWnd())
+            app.MainWnd()->Stop();
+        loop.quit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 void Usage(const std::string& strText)
 {
     std::fprintf(stderr,
@@ -181,7 +219,10 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
         return 1;
     }
-    return display->loop().run();
+    StopOnSignals(display->loop(), app);
+    int nCode = display->loop().run();
+    app.ExitInstance();
+    return nCode;
 }
 
 } // namespace reelix

@@ -40,6 +40,8 @@ public:
                     std::string* pError);
     // The idle step: with Fast, one Draw and at once again.
     int OnIdle();
+    // Lets go of the window and the socket while the display still exists.
+    void ExitInstance();
 
     CAnimation* Animation() { return m_pAnimation.get(); }
     CPlayerWnd* MainWnd() { return m_pMainWnd.get(); }
