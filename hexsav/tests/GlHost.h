@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-// A headless GL context (EGL pbuffer on Mesa's software renderer) acting as the scene's
+// The platform's headless GL context (EGL on Mesa's software renderer) as the scene's
 // window: it counts close requests and hands out a chosen desktop image.
 class GlHost : public SceneHost {
 public:

@@ -162,7 +162,8 @@ TEST(OptionsDialog, ScrollBars)
     }
     // a page over a wider range is a tenth of lo + hi, truncated toward zero
     EXPECT_EQ(CSaverDlg::ScrollTo(ScrollCode::PageLeft, 50, 0, 0, 100), 40);
-    EXPECT_EQ(CSaverDlg::ScrollTo(ScrollCode::PageRight, 50, 0, 0, 19), 51);
+    EXPECT_EQ(CSaverDlg::ScrollTo(ScrollCode::PageRight, 10, 0, 0, 19), 11);
+    EXPECT_EQ(CSaverDlg::ScrollTo(ScrollCode::PageLeft, -10, 0, -15, 0), -9); // -15 / -10 truncates to 1
 }
 
 TEST(OptionsDialog, BrowseSetsThePathAndKeepsOtherChanges)
