@@ -1,0 +1,166 @@
+#include "shell/Program.h"
+
+#include "shell/TizmoSavWnd.h"
+
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "platform/png.h"
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace tizmo {
+
+const char* const kUsage =
+    "tizmo_32: random-dot stereograms, a new picture every few seconds.\n"
+    "\n"
+    "  tizmo_32                run full screen; any input ends it\n"
+    "  tizmo_32 /c | -c        the settings dialog\n"
+    "  tizmo_32 --window       in an ordinary window (Escape or closing it ends it)\n"
+    "  tizmo_32 --root         in $XSCREENSAVER_WINDOW, else the root window\n"
+    "  tizmo_32 --window-id ID in window ID (decimal or 0x-hex)\n"
+    "  tizmo_32 --render OUT.png [--size WxH] [--figure 0..22] [--tile 1..6] [--seed N]\n"
+    "                          one picture as a PNG file, no display needed (1920x1080 unless\n"
+    "                          --size; the seed defaults to the time in seconds)\n"
+    "  tizmo_32 --help         this text\n"
+    "\n"
+    "Any other argument string also runs the saver full screen.\n"
+    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/tizmo_32/tizmoscr.ini, section [Settings]:\n"
+    "  Delay (seconds between pictures, 10), Zmax (63), Zmin (0), Name (1: show the figure's title).\n";
+
+namespace {
+
+int fail(const std::string& message, int code = 2)
+{
+    std::fprintf(stderr, "tizmo_32: %s\n", message.c_str());
+    return code;
+}
+
+std::optional<long long> parse_number(const std::string& text)
+{
+    long long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+int saver_threads()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(n, 1u, 4u));
+}
+
+int render(std::vector<std::string> args)
+{
+    std::string out;
+    platform::Size size {1920, 1080};
+    PictureOverrides overrides;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::optional<std::string> {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            return args[++i];
+        };
+        if (arg == "--render") {
+            auto v = value();
+            if (!v || v->empty())
+                return fail("--render needs an output file name");
+            out = *v;
+        } else if (arg == "--size") {
+            auto v = value();
+            size_t x = v ? v->find('x') : std::string::npos;
+            auto w = x != std::string::npos ? parse_number(v->substr(0, x)) : std::nullopt;
+            auto h = x != std::string::npos ? parse_number(v->substr(x + 1)) : std::nullopt;
+            if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
+                return fail("--size wants WIDTHxHEIGHT, each 1 to 16384");
+            size = {static_cast<int>(*w), static_cast<int>(*h)};
+        } else if (arg == "--figure") {
+            auto v = value();
+            auto n = v ? parse_number(*v) : std::nullopt;
+            if (!n || *n < 0 || *n > 22)
+                return fail("--figure wants a number from 0 to 22");
+            overrides.figure = static_cast<int>(*n);
+        } else if (arg == "--tile") {
+            auto v = value();
+            auto n = v ? parse_number(*v) : std::nullopt;
+            if (!n || *n < 1 || *n > 6)
+                return fail("--tile wants a number from 1 to 6");
+            overrides.tile = static_cast<int>(*n);
+        } else if (arg == "--seed") {
+            auto v = value();
+            auto n = v ? parse_number(*v) : std::nullopt;
+            if (!n || *n < 0 || *n > 0xffffffffLL)
+                return fail("--seed wants a number from 0 to 4294967295");
+            overrides.seed = static_cast<uint32_t>(*n);
+        } else {
+            return fail("unknown option for --render: " + arg);
+        }
+    }
+    auto display = platform::Display::open_headless(size);
+    TMyScrnSavApp app;
+    app.overrides = overrides;
+    app.threads = saver_threads();
+    platform::WindowSpec spec;
+    spec.kind = platform::WindowKind::FullScreen;
+    spec.size = size;
+    std::string error;
+    if (!app.InitMainWindow(*display, spec, &error))
+        return fail("cannot make the picture: " + error, 1);
+    app.SaverWindow->NewPicture();
+    auto* window = dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window());
+    if (!window)
+        return fail("no picture was made", 1);
+    if (!platform::write_png(out, window->contents().view(), &error))
+        return fail("cannot write " + out + ": " + error, 1);
+    return 0;
+}
+
+} // namespace
+
+int RunProgram(std::vector<std::string> args)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!args.empty() && args[0] == "--render")
+        return render(args);
+
+    std::string error;
+    std::optional<platform::HostOptions> host = platform::take_host_options(args, &error);
+    if (!host)
+        return fail("bad window option: " + error);
+    std::string argument_string;
+    for (const auto& arg : args)
+        argument_string += (argument_string.empty() ? "" : " ") + arg;
+
+    TMyScrnSavApp app;
+    if (TScrnSavApp::IsConfigArgument(argument_string)) {
+        int result = app.RunConfig();
+        if (result < 0)
+            return fail("cannot open the display for the settings dialog", 1);
+        return result;
+    }
+
+    std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
+    if (!display)
+        return fail("cannot open the display: " + error, 1);
+    platform::WindowSpec full;
+    full.kind = platform::WindowKind::FullScreen;
+    full.title = kSaverTitle;
+    full.class_name = kSaverTitle;
+    platform::WindowSpec spec = platform::host_window_spec(*host, *display, full);
+    app.threads = saver_threads();
+    int code = app.RunSaver(*display, spec, &error);
+    if (code != 0 && !error.empty())
+        return fail("cannot make the window: " + error, code);
+    return code;
+}
+
+} // namespace tizmo

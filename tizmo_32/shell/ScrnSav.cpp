@@ -1,0 +1,214 @@
+#include "shell/ScrnSav.h"
+
+#include "shell/Resources.h"
+#include "shell/Settings.h"
+
+#include "platform/profile.h"
+#include "platform/time.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tizmo {
+
+// --- window
+
+TScrnSavWindow::TScrnSavWindow(TScrnSavApp& app, platform::Display& display, std::string title)
+    : m_app(app)
+    , m_display(display)
+    , m_title(std::move(title))
+{
+}
+
+TScrnSavWindow::~TScrnSavWindow() = default; // the platform shows the pointer again with the window gone
+
+bool TScrnSavWindow::Create(platform::WindowSpec spec, std::string* error)
+{
+    spec.title = m_title;
+    if (spec.class_name.empty())
+        spec.class_name = ClassName();
+    m_window = m_display.create_window(spec, error);
+    if (!m_window)
+        return false;
+    m_window->set_event_handler([this](const platform::Event& e) { HandleEvent(e); });
+    SetupWindow();
+    return true;
+}
+
+void TScrnSavWindow::SetupWindow()
+{
+    StartPos = m_display.pointer_position();
+    m_window->fill({0, 0, m_window->size().width, m_window->size().height}, 0);
+    Paint();
+    m_window->flush();
+}
+
+void TScrnSavWindow::Quit()
+{
+    Running = 0;
+    if (m_window)
+        m_window->request_close();
+}
+
+bool TScrnSavWindow::SysCommand(unsigned command)
+{
+    // No second saver is started over this one.
+    return (command & 0xFFF0) == kScScreenSave;
+}
+
+void TScrnSavWindow::HandleEvent(const platform::Event& e)
+{
+    using platform::EventType;
+    if (e.type == EventType::Close) {
+        Running = 0;
+        m_display.loop().quit(0);
+        return;
+    }
+    if (e.type == EventType::Expose) {
+        Paint();
+        m_window->flush();
+        return;
+    }
+    switch (m_window->kind()) {
+    case platform::WindowKind::Child: // the host owns the input
+        return;
+    case platform::WindowKind::Normal: // a window for trying the saver: Escape ends it
+        if (e.type == EventType::KeyDown && e.keysym == 0xff1b)
+            Quit();
+        return;
+    case platform::WindowKind::FullScreen:
+        break;
+    }
+    switch (e.type) {
+    case EventType::MouseMove:
+        if (e.position.x != StartPos.x || e.position.y != StartPos.y)
+            Quit();
+        break;
+    case EventType::ButtonDown:
+    case EventType::KeyDown:
+    case EventType::Deactivate:
+        Quit();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- dialog
+
+TScrnSavDlg::TScrnSavDlg(platform::DialogTemplate dialog_template)
+    : platform::Dialog(std::move(dialog_template))
+{
+}
+
+void TScrnSavDlg::on_init()
+{
+    TizmoSettings s = ReadSettings(SettingsProfile());
+    set_text(kIdDelay, std::to_string(s.Delay));
+    set_text(kIdZmax, std::to_string(s.Zmax));
+    set_text(kIdZmin, std::to_string(s.Zmin));
+    set_checked(kIdShowName, s.Name != 0);
+}
+
+bool TScrnSavDlg::on_ok()
+{
+    TizmoSettings s = SettingsFromDialog(text(kIdDelay), text(kIdZmax), text(kIdZmin), checked(kIdShowName));
+    platform::Profile profile = SettingsProfile();
+    m_save_error.clear();
+    if (!WriteSettings(profile, s, &m_save_error)) {
+        if (m_save_error.empty())
+            m_save_error = "cannot write " + profile.file().string();
+        platform::message_box("The settings could not be saved: " + m_save_error, dialog_template().caption);
+    }
+    return true;
+}
+
+void TScrnSavDlg::on_command(int id)
+{
+    if (id == kIdCredits)
+        CmCredits();
+}
+
+void TScrnSavDlg::CmCredits()
+{
+    platform::Dialog credits(CreditsTemplate());
+    run_child(credits);
+}
+
+// --- application
+
+TScrnSavApp::TScrnSavApp(std::string name)
+    : Ticks(platform::tick_count)
+    , m_name(std::move(name))
+{
+}
+
+TScrnSavApp::~TScrnSavApp() = default;
+
+bool TScrnSavApp::IsConfigArgument(const std::string& argument_string)
+{
+    return argument_string == "/c" || argument_string == "-c";
+}
+
+int TScrnSavApp::RunConfig()
+{
+    ConfigMode = 1;
+    ConfigDialog = CreateConfigDialog();
+    if (!ConfigDialog)
+        return 0;
+    // No "Desktop" dialog to stay above on X11: the dialog has no parent.
+    int result = ConfigDialog->run_modal(0);
+    bool saved = ConfigDialog->save_error().empty();
+    ConfigDialog.reset();
+    if (result < 0)
+        return -1;
+    return saved ? 0 : 1;
+}
+
+std::unique_ptr<TScrnSavWindow> TScrnSavApp::CreateSaverWindow(platform::Display& display)
+{
+    return std::make_unique<TScrnSavWindow>(*this, display, "");
+}
+
+bool TScrnSavApp::InitMainWindow(platform::Display& display, const platform::WindowSpec& spec, std::string* error)
+{
+    ConfigMode = 0;
+    SaverWindow = CreateSaverWindow(display);
+    if (!SaverWindow || !SaverWindow->Create(spec, error))
+        return false;
+    LastTick = Ticks();
+    return true;
+}
+
+int TScrnSavApp::IdleAction()
+{
+    if (ConfigMode || !SaverWindow)
+        return platform::Loop::kNoIdleWish;
+    const long long due = static_cast<long long>(std::max(Delay, 0)) * 1000;
+    uint32_t elapsed = Ticks() - LastTick;
+    if (elapsed > due) {
+        SaverWindow->NewPicture();
+        LastTick = Ticks();
+        elapsed = 0;
+        if (!SaverWindow->Running)
+            return platform::Loop::kNoIdleWish;
+    }
+    // Sleep until the first millisecond after the picture is due, at most a minute at a
+    // time, instead of polling the tick count.
+    long long wait = due - elapsed + 1;
+    return static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+}
+
+int TScrnSavApp::RunSaver(platform::Display& display, const platform::WindowSpec& spec, std::string* error)
+{
+    if (!InitMainWindow(display, spec, error))
+        return 1;
+    platform::Loop& loop = display.loop();
+    loop.set_idle([this] { return IdleAction(); });
+    int code = loop.run();
+    loop.set_idle(nullptr);
+    SaverWindow.reset();
+    return code;
+}
+
+} // namespace tizmo

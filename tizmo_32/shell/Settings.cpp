@@ -1,0 +1,62 @@
+#include "shell/Settings.h"
+
+#include "platform/profile.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tizmo {
+
+platform::Profile SettingsProfile() { return platform::Profile(platform::config_path(kProfileFile)); }
+
+TizmoSettings ReadSettings(const platform::Profile& profile)
+{
+    TizmoSettings s;
+    s.Delay = std::max(0, profile.get_int(kSection, "Delay", 10));
+    s.Zmax = profile.get_int(kSection, "Zmax", 63);
+    s.Zmin = profile.get_int(kSection, "Zmin", 0);
+    s.Name = profile.get_int(kSection, "Name", 1);
+    return s;
+}
+
+bool WriteSettings(platform::Profile& profile, const TizmoSettings& s, std::string* error)
+{
+    return profile.write_string(kSection, "Delay", std::to_string(s.Delay), error)
+        && profile.write_string(kSection, "Zmax", std::to_string(s.Zmax), error)
+        && profile.write_string(kSection, "Zmin", std::to_string(s.Zmin), error)
+        && profile.write_string(kSection, "Name", std::to_string(s.Name), error);
+}
+
+int LeadingInt(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        negative = text[at++] == '-';
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        value = -value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+TizmoSettings SettingsFromDialog(std::string_view delay, std::string_view zmax, std::string_view zmin, bool name)
+{
+    // The edits hold at most 63 characters.
+    TizmoSettings s;
+    s.Delay = std::max(0, LeadingInt(delay.substr(0, 63)));
+    s.Zmax = std::clamp(LeadingInt(zmax.substr(0, 63)), 0, 256);
+    s.Zmin = std::clamp(LeadingInt(zmin.substr(0, 63)), 0, 256);
+    if (s.Zmax < s.Zmin)
+        std::swap(s.Zmax, s.Zmin);
+    s.Name = name ? 1 : 0;
+    return s;
+}
+
+} // namespace tizmo

@@ -1,0 +1,41 @@
+// The four settings in "tizmoscr.ini", section "Settings", and what the dialog stores.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+class Profile;
+}
+
+namespace tizmo {
+
+struct TizmoSettings {
+    int Delay = 10;
+    int Zmax = 63;
+    int Zmin = 0;
+    int Name = 1;
+};
+
+constexpr const char* kProfileFile = "tizmo_32/tizmoscr.ini";
+constexpr const char* kSection = "Settings";
+
+// The file under ${XDG_CONFIG_HOME:-$HOME/.config}.
+platform::Profile SettingsProfile();
+
+// Missing keys give the defaults. Values are taken as they stand, except that a negative
+// Delay waits 0 seconds (as the dialog would store it).
+TizmoSettings ReadSettings(const platform::Profile& profile);
+
+// Writes "Delay", "Zmax", "Zmin" and "Name" in that order. False, with the reason in
+// *error, when the file cannot be written.
+bool WriteSettings(platform::Profile& profile, const TizmoSettings& settings, std::string* error);
+
+// The leading decimal integer of an edit's text (blanks, a sign, digits), 0 when there is
+// none; saturates instead of overflowing.
+int LeadingInt(std::string_view text);
+
+// What OK makes of the three edit texts and the check box.
+TizmoSettings SettingsFromDialog(std::string_view delay, std::string_view zmax, std::string_view zmin, bool name);
+
+} // namespace tizmo

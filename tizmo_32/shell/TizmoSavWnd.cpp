@@ -1,0 +1,157 @@
+#include "shell/TizmoSavWnd.h"
+
+#include "shell/Resources.h"
+
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "platform/time.h"
+
+#include <cstdio>
+
+namespace tizmo {
+
+namespace {
+
+// A GDI font height is the cell height; FreeType wants the em size.
+std::unique_ptr<platform::Font> open_font(int cell_height)
+{
+    std::string error;
+    auto font = platform::Font::open("Arial", cell_height, true, false, &error);
+    if (font && font->line_height() > cell_height) {
+        int em = cell_height * cell_height / font->line_height();
+        if (auto smaller = platform::Font::open("Arial", em, true, false, &error))
+            font = std::move(smaller);
+    }
+    if (!font) {
+        static bool told = false;
+        if (!told)
+            std::fprintf(stderr, "tizmo_32: no font for the text: %s\n", error.c_str());
+        told = true;
+    }
+    return font;
+}
+
+} // namespace
+
+TizmoSavWnd::TizmoSavWnd(TScrnSavApp& app, platform::Display& display, const TizmoSettings& settings)
+    : TScrnSavWindow(app, display, kSaverTitle)
+    , Zmax(settings.Zmax)
+    , Zmin(settings.Zmin)
+    , Delay(settings.Delay)
+    , Name(settings.Name)
+{
+    platform::Size screen = display.screen_size();
+    ScreenWidth = screen.width;
+    ScreenHeight = screen.height;
+    app.Delay = Delay;
+}
+
+platform::Image PictureImage(const IndexedImage& canvas)
+{
+    platform::Image picture(canvas.width, canvas.height, platform::PixelFormat::Xrgb32);
+    for (int y = 0; y < canvas.height; ++y) {
+        const uint8_t* in = canvas.row(y);
+        uint32_t* out = picture.row32(y);
+        for (int x = 0; x < canvas.width; ++x)
+            out[x] = canvas.palette[in[x]];
+    }
+    return picture;
+}
+
+void DrawCaption(platform::Image& picture, int figure)
+{
+    static std::unique_ptr<platform::Font> font = open_font(14);
+    if (!font)
+        return;
+    const std::string caption = CaptionText(figure);
+    const int H = picture.height();
+    font->draw(picture, {12, H - 22}, caption, 0x000080); // navy shadow
+    font->draw(picture, {14, H - 20}, caption, 0x00ffff); // cyan
+}
+
+platform::Image WaitingTextImage()
+{
+    static std::unique_ptr<platform::Font> font = open_font(16);
+    if (!font)
+        return {};
+    platform::Size size = font->measure(kWaitingText);
+    platform::Image image(std::max(size.width, 1), std::max(size.height, 1), platform::PixelFormat::Xrgb32);
+    std::fill(image.data(), image.data() + image.stride() * image.height(), 0);
+    font->draw(image, {0, 0}, kWaitingText, 0xffff00);
+    return image;
+}
+
+void TizmoSavWnd::Paint()
+{
+    if (!m_window)
+        return;
+    platform::Size size = m_window->size();
+    m_window->fill({0, 0, size.width, size.height}, 0);
+    platform::Image text = WaitingTextImage();
+    if (!text.empty())
+        m_window->blit(text.view(), {0, 0, text.width(), text.height()}, {10, 10, text.width(), text.height()});
+}
+
+void TizmoSavWnd::NewPicture()
+{
+    if (!m_window)
+        return;
+    // The picture fills the window: the screen, or the host's window.
+    platform::Size size = m_window->size();
+    const int W = size.width, H = size.height;
+    platform::Rand15 rng(overrides.seed ? *overrides.seed : static_cast<uint32_t>(platform::seconds_now()));
+    int tile_id = PickTile(rng);
+    if (overrides.tile)
+        tile_id = kFirstTile + *overrides.tile - 1;
+    std::string error;
+    std::optional<IndexedImage> tile = load_tile(tile_id, &error);
+    if (!tile) {
+        std::fprintf(stderr, "tizmo_32: %s\n", error.c_str());
+        return;
+    }
+    IndexedImage canvas = TileBackground(*tile, W, H);
+    const IndexedImage plain = canvas;
+    int figure = PickFigure(rng);
+    if (overrides.figure)
+        figure = *overrides.figure;
+
+    BandHooks hooks;
+    hooks.threads = threads;
+    hooks.progress = [&](int y0, int rows) {
+        platform::ImageView view {platform::PixelFormat::Indexed8, plain.width, plain.height, plain.pixels.data(),
+                                  plain.width, plain.palette.data()};
+        m_window->blit(view, {0, y0, W, rows}, {0, y0, W, rows});
+        m_window->flush();
+    };
+    hooks.pump = [&] {
+        m_display.loop().pump();
+        return Running != 0;
+    };
+    RenderBands(canvas, figure, Depth{Zmin, Zmax}, hooks);
+
+    platform::Image picture = PictureImage(canvas);
+    if (Name)
+        DrawCaption(picture, figure);
+    if (m_window) {
+        m_window->blit(picture.view(), {0, 0, W, H}, {0, 0, W, H});
+        m_window->flush();
+    }
+    last_figure = figure;
+    last_tile = tile_id - kFirstTile + 1;
+}
+
+std::unique_ptr<TScrnSavWindow> TMyScrnSavApp::CreateSaverWindow(platform::Display& display)
+{
+    TizmoSettings s = settings ? *settings : ReadSettings(SettingsProfile());
+    auto window = std::make_unique<TizmoSavWnd>(*this, display, s);
+    window->overrides = overrides;
+    window->threads = threads;
+    return window;
+}
+
+std::unique_ptr<TScrnSavDlg> TMyScrnSavApp::CreateConfigDialog()
+{
+    return std::make_unique<TScrnSavDlg>(ConfigureTemplate());
+}
+
+} // namespace tizmo

@@ -1,0 +1,25 @@
+# The saver shell and the program need the platform layer.
+if(NOT (TARGET platform_base AND TARGET platform_text AND TARGET platform_dialogs))
+  message(STATUS "tizmo_32: platform layer incomplete, the shell and the program are skipped")
+  return()
+endif()
+
+add_library(tizmo_32_settings STATIC shell/Settings.cpp)
+target_link_libraries(tizmo_32_settings PUBLIC tizmo_32_core platform_base)
+
+add_library(tizmo_32_shell STATIC shell/Resources.cpp shell/ScrnSav.cpp shell/TizmoSavWnd.cpp shell/Program.cpp)
+target_link_libraries(tizmo_32_shell PUBLIC tizmo_32_settings platform)
+
+# Programs need the X11 backend to link (TIZMO_32_X11_STUB: a source standing in for it).
+if(TIZMO_32_X11_STUB)
+  target_sources(tizmo_32_shell PRIVATE ${TIZMO_32_X11_STUB})
+elseif(NOT TARGET platform_x11)
+  message(STATUS "tizmo_32: no X11 backend yet, the program and its shell tests are skipped")
+  return()
+endif()
+
+add_executable(tizmo_32_saver shell/main.cpp)
+target_link_libraries(tizmo_32_saver PRIVATE tizmo_32_shell)
+set_target_properties(tizmo_32_saver PROPERTIES OUTPUT_NAME tizmo_32)
+
+savers_add_test(tizmo_32_shell_tests SOURCES tests/shell_test.cpp LIBS tizmo_32_shell)

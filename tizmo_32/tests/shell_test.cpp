@@ -1,0 +1,487 @@
+#include "shell/Program.h"
+#include "shell/Resources.h"
+#include "shell/Settings.h"
+#include "shell/TizmoSavWnd.h"
+
+#include "platform/headless.h"
+#include "platform/png.h"
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace tizmo;
+
+// Each test gets its own settings folder.
+class ConfigHome : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tizmo_shell_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_home = pattern;
+        setenv("XDG_CONFIG_HOME", m_home.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::permissions(m_home, fs::perms::owner_all, ec);
+        fs::permissions(m_home / "tizmo_32", fs::perms::owner_all, ec);
+        fs::remove_all(m_home, ec);
+    }
+    fs::path ini() const { return m_home / "tizmo_32" / "tizmoscr.ini"; }
+    void write_ini(const std::string& text)
+    {
+        fs::create_directories(ini().parent_path());
+        std::ofstream(ini()) << text;
+    }
+    std::string read_ini() const
+    {
+        std::ifstream in(ini());
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    fs::path m_home;
+};
+
+TEST(Switches, OnlySlashOrDashCOpensTheDialog)
+{
+    EXPECT_TRUE(TScrnSavApp::IsConfigArgument("/c"));
+    EXPECT_TRUE(TScrnSavApp::IsConfigArgument("-c"));
+    for (const char* saver : {"/C", "-C", "/c:1234", "/c 1", "/s", "/p 1234", "", "c", " /c", "--c"})
+        EXPECT_FALSE(TScrnSavApp::IsConfigArgument(saver)) << saver;
+}
+
+TEST(Switches, HelpNamesTheSwitchesAndTheSettingsFile)
+{
+    std::string usage = kUsage;
+    for (const char* word : {"/c", "--root", "--window-id", "--window", "--render", "tizmo_32/tizmoscr.ini", "Delay"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    EXPECT_EQ(RunProgram({"--help"}), 0);
+}
+
+TEST(DialogSave, ClampsSwapsAndParsesLikeTheEditsRead)
+{
+    struct Case {
+        const char *delay, *zmax, *zmin;
+        int Delay, Zmax, Zmin;
+    } cases[] = {
+        {"10", "300", "-5", 10, 256, 0},
+        {"10", "10", "40", 10, 40, 10},
+        {"abc", "63", "0", 0, 63, 0},
+        {"-7", "20", "20", 0, 20, 20},
+        {" 12abc", "+5x", "1e3", 12, 5, 1},
+        {"99999999999999", "99999999999", "-99999999999", INT_MAX, 256, 0},
+        {"", "", "", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        TizmoSettings s = SettingsFromDialog(c.delay, c.zmax, c.zmin, true);
+        EXPECT_EQ(s.Delay, c.Delay) << c.delay;
+        EXPECT_EQ(s.Zmax, c.Zmax) << c.zmax;
+        EXPECT_EQ(s.Zmin, c.Zmin) << c.zmin;
+    }
+    EXPECT_EQ(SettingsFromDialog("1", "2", "3", false).Name, 0);
+    EXPECT_EQ(SettingsFromDialog("1", "2", "3", true).Name, 1);
+}
+
+TEST_F(ConfigHome, MissingFileGivesTheDefaults)
+{
+    TizmoSettings s = ReadSettings(SettingsProfile());
+    EXPECT_EQ(s.Delay, 10);
+    EXPECT_EQ(s.Zmax, 63);
+    EXPECT_EQ(s.Zmin, 0);
+    EXPECT_EQ(s.Name, 1);
+    EXPECT_EQ(SettingsProfile().file(), ini());
+}
+
+TEST_F(ConfigHome, GarbageHugeAndNegativeValuesAreRead)
+{
+    write_ini("[Settings]\nDelay=-30\nZmax=junk\nZmin=-2147483648\nName=7\n");
+    TizmoSettings s = ReadSettings(SettingsProfile());
+    EXPECT_EQ(s.Delay, 0); // never "wait forever"
+    EXPECT_EQ(s.Zmax, 0);
+    EXPECT_EQ(s.Zmin, INT_MIN);
+    EXPECT_EQ(s.Name, 7);
+}
+
+TEST_F(ConfigHome, DialogShowsTheFileAndOkWritesTheFourKeys)
+{
+    write_ini("[Other]\nKeep=1\n[Settings]\nDelay=5\nZmax=70\nZmin=3\nName=0\n");
+    TScrnSavDlg dialog(ConfigureTemplate());
+    dialog.init();
+    EXPECT_EQ(dialog.text(kIdDelay), "5");
+    EXPECT_EQ(dialog.text(kIdZmax), "70");
+    EXPECT_EQ(dialog.text(kIdZmin), "3");
+    EXPECT_FALSE(dialog.checked(kIdShowName));
+    dialog.type_text(kIdZmax, "10");
+    dialog.type_text(kIdZmin, "40");
+    dialog.click(kIdShowName);
+    dialog.click(platform::kIdOk);
+    EXPECT_TRUE(dialog.ended());
+    EXPECT_EQ(dialog.result(), platform::kIdOk);
+    TizmoSettings s = ReadSettings(SettingsProfile());
+    EXPECT_EQ(s.Delay, 5);
+    EXPECT_EQ(s.Zmax, 40);
+    EXPECT_EQ(s.Zmin, 10);
+    EXPECT_EQ(s.Name, 1);
+    EXPECT_EQ(platform::Profile(ini()).get_int("Other", "Keep", 0), 1);
+}
+
+TEST_F(ConfigHome, OkKeepsTheCaptionSettingThroughCheckBox105)
+{
+    const platform::ControlTemplate* box = TScrnSavDlg(ConfigureTemplate()).find_control(kIdShowName);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->kind, platform::ControlKind::CheckBox);
+    TScrnSavDlg dialog(ConfigureTemplate());
+    dialog.init(); // no file: Name 1
+    EXPECT_TRUE(dialog.checked(kIdShowName));
+    dialog.click(platform::kIdOk);
+    EXPECT_EQ(ReadSettings(SettingsProfile()).Name, 1);
+}
+
+TEST_F(ConfigHome, CancelLeavesTheFileUntouched)
+{
+    TScrnSavDlg dialog(ConfigureTemplate());
+    dialog.init();
+    dialog.type_text(kIdDelay, "99");
+    dialog.click(platform::kIdCancel);
+    EXPECT_TRUE(dialog.ended());
+    EXPECT_FALSE(fs::exists(ini()));
+    write_ini("[Settings]\nDelay=3\n");
+    TScrnSavDlg again(ConfigureTemplate());
+    again.init();
+    again.click(platform::kIdCancel);
+    EXPECT_EQ(read_ini(), "[Settings]\nDelay=3\n");
+}
+
+TEST_F(ConfigHome, UnwritableFolderIsReportedNotCrashed)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root can write anywhere";
+    fs::create_directories(ini().parent_path());
+    fs::permissions(ini().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    TScrnSavDlg dialog(ConfigureTemplate());
+    dialog.init();
+    dialog.click(platform::kIdOk);
+    EXPECT_FALSE(dialog.save_error().empty());
+    EXPECT_FALSE(fs::exists(ini()));
+}
+
+TEST(Credits, TemplateHasTheQuotedLines)
+{
+    platform::DialogTemplate t = CreditsTemplate();
+    EXPECT_EQ(t.caption, "Credits");
+    EXPECT_FALSE(t.system_menu);
+    ASSERT_EQ(t.controls.size(), 2u);
+    EXPECT_EQ(t.controls[0].kind, platform::ControlKind::DefPushButton);
+    const std::string& text = t.controls[1].text;
+    for (const char* line : {"1995", "32-bit version", "\n\nForward comments to:\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+// The generic window and clock, with a window that counts its pictures.
+class CountingWindow : public TScrnSavWindow {
+public:
+    using TScrnSavWindow::TScrnSavWindow;
+    void NewPicture() override { ++pictures; }
+    int pictures = 0;
+};
+
+class CountingApp : public TScrnSavApp {
+public:
+    CountingApp() : TScrnSavApp("test") { Ticks = [this] { return now; }; }
+    std::unique_ptr<TScrnSavWindow> CreateSaverWindow(platform::Display& display) override
+    {
+        return std::make_unique<CountingWindow>(*this, display, "test");
+    }
+    CountingWindow& window() { return static_cast<CountingWindow&>(*SaverWindow); }
+    uint32_t now = 4294960000u; // the tick count wraps during the test
+};
+
+class Saver : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        display.set_pointer_position({100, 100});
+        std::string error;
+        platform::WindowSpec spec;
+        ASSERT_TRUE(app.InitMainWindow(display, spec, &error)) << error;
+    }
+    void send(platform::Event e)
+    {
+        auto* window = dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window());
+        window->inject(e);
+        display.loop().pump();
+    }
+    static platform::Event event(platform::EventType type)
+    {
+        platform::Event e;
+        e.type = type;
+        return e;
+    }
+    static platform::Event move(int x, int y)
+    {
+        platform::Event e = event(platform::EventType::MouseMove);
+        e.position = e.screen_position = {x, y};
+        return e;
+    }
+    platform::HeadlessDisplay display {{320, 200}};
+    CountingApp app;
+};
+
+TEST_F(Saver, MouseMoveEndsItOnlyOffTheStartPosition)
+{
+    EXPECT_EQ(app.SaverWindow->StartPos, (platform::Point {100, 100}));
+    send(move(100, 100));
+    EXPECT_EQ(app.SaverWindow->Running, 1);
+    send(move(101, 100));
+    EXPECT_EQ(app.SaverWindow->Running, 0);
+}
+
+TEST_F(Saver, MouseMoveOnePixelUpEndsIt)
+{
+    send(move(100, 99));
+    EXPECT_EQ(app.SaverWindow->Running, 0);
+}
+
+TEST(SaverInput, EveryButtonKeyAndDeactivationEndsIt)
+{
+    std::vector<platform::Event> inputs;
+    for (int button : {1, 2, 3}) {
+        platform::Event e;
+        e.type = platform::EventType::ButtonDown;
+        e.button = button;
+        inputs.push_back(e);
+    }
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    key.keysym = 'a';
+    inputs.push_back(key);
+    key.keysym = 0xffe9; // Alt
+    key.alt = true;
+    inputs.push_back(key);
+    platform::Event away;
+    away.type = platform::EventType::Deactivate;
+    inputs.push_back(away);
+    for (const auto& e : inputs) {
+        platform::HeadlessDisplay display({200, 100});
+        CountingApp app;
+        std::string error;
+        ASSERT_TRUE(app.InitMainWindow(display, {}, &error)) << error;
+        dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window())->inject(e);
+        display.loop().pump();
+        EXPECT_EQ(app.SaverWindow->Running, 0) << static_cast<int>(e.type) << " " << e.button;
+        display.loop().pump();
+        EXPECT_TRUE(display.loop().quitting());
+    }
+}
+
+TEST_F(Saver, ScreenSaveCommandChangesNothing)
+{
+    EXPECT_TRUE(app.SaverWindow->SysCommand(kScScreenSave));
+    EXPECT_TRUE(app.SaverWindow->SysCommand(kScScreenSave | 0x2));
+    EXPECT_FALSE(app.SaverWindow->SysCommand(0xF060)); // SC_CLOSE takes the default way
+    EXPECT_EQ(app.SaverWindow->Running, 1);
+    EXPECT_FALSE(display.loop().quitting());
+}
+
+TEST_F(Saver, QuitClosesTheWindowThroughTheLoop)
+{
+    app.SaverWindow->Quit();
+    EXPECT_EQ(app.SaverWindow->Running, 0);
+    display.loop().pump();
+    EXPECT_TRUE(display.loop().quitting());
+}
+
+TEST_F(Saver, FirstPictureStrictlyAfterDelaySeconds)
+{
+    app.Delay = 10;
+    app.LastTick = app.now;
+    app.now += 10000;
+    EXPECT_EQ(app.IdleAction(), 1); // due in one more millisecond: the loop sleeps until then
+    EXPECT_EQ(app.window().pictures, 0);
+    app.now += 1;
+    int wish = app.IdleAction();
+    EXPECT_EQ(app.window().pictures, 1);
+    EXPECT_EQ(app.LastTick, app.now);
+    EXPECT_EQ(wish, 10001);
+    app.now += 4000;
+    EXPECT_EQ(app.IdleAction(), 6001);
+    EXPECT_EQ(app.window().pictures, 1);
+}
+
+TEST_F(Saver, DelayZeroDrawsBackToBack)
+{
+    app.Delay = 0;
+    for (int i = 0; i < 5; ++i) {
+        app.now += 1;
+        app.IdleAction();
+    }
+    EXPECT_EQ(app.window().pictures, 5);
+}
+
+TEST_F(Saver, HugeDelayNeverOverflows)
+{
+    app.Delay = INT_MAX;
+    app.LastTick = app.now;
+    app.now += 4000000000u;
+    EXPECT_EQ(app.IdleAction(), 60000);
+    EXPECT_EQ(app.window().pictures, 0);
+}
+
+TEST_F(Saver, ConfigModeIdlesWithoutPictures)
+{
+    app.ConfigMode = 1;
+    app.Delay = 0;
+    app.now += 5000;
+    EXPECT_EQ(app.IdleAction(), platform::Loop::kNoIdleWish);
+    EXPECT_EQ(app.window().pictures, 0);
+}
+
+TEST(HostWindow, ChildWindowIgnoresInput)
+{
+    platform::HeadlessDisplay display({200, 100});
+    CountingApp app;
+    platform::WindowSpec spec;
+    spec.kind = platform::WindowKind::Child;
+    spec.parent = 42;
+    std::string error;
+    ASSERT_TRUE(app.InitMainWindow(display, spec, &error)) << error;
+    auto* window = dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window());
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    window->inject(key);
+    platform::Event click;
+    click.type = platform::EventType::ButtonDown;
+    click.button = 1;
+    window->inject(click);
+    display.loop().pump();
+    EXPECT_EQ(app.SaverWindow->Running, 1);
+}
+
+// The stereogram window on a small headless screen.
+class Stereogram : public ConfigHome {
+protected:
+    std::unique_ptr<TMyScrnSavApp> make(int name, int figure, int tile)
+    {
+        auto app = std::make_unique<TMyScrnSavApp>();
+        app->settings = TizmoSettings {10, 63, 0, name};
+        app->overrides.seed = 1;
+        app->overrides.figure = figure;
+        app->overrides.tile = tile;
+        std::string error;
+        EXPECT_TRUE(app->InitMainWindow(display, {}, &error)) << error;
+        return app;
+    }
+    static const platform::Image& contents(TScrnSavApp& app)
+    {
+        return dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window())->contents();
+    }
+    platform::HeadlessDisplay display {{400, 300}};
+};
+
+TEST_F(Stereogram, WaitingTextIsYellowOnBlack)
+{
+    auto app = make(1, 0, 1);
+    const platform::Image& image = contents(*app);
+    int yellow = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            uint32_t c = image.row32(y)[x] & 0xffffff;
+            if (c == 0xffff00)
+                ++yellow;
+            else if ((c & 0xff) != 0 || (y > 40 && c != 0))
+                ++other;
+        }
+    EXPECT_GT(yellow, 50);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(Stereogram, FlatPlaneWithoutNameIsThePlainTiling)
+{
+    auto app = make(0, 0, 3);
+    app->SaverWindow->NewPicture();
+    std::string error;
+    IndexedImage tile = *load_tile(1003, &error);
+    const platform::Image& image = contents(*app);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            ASSERT_EQ(image.row32(y)[x] & 0xffffff, tile.palette[tile.row(y % 100)[x % 100]]) << x << "," << y;
+}
+
+TEST_F(Stereogram, CaptionSitsInTheBottomLeftCorner)
+{
+    auto with = make(1, 0, 3);
+    with->SaverWindow->NewPicture();
+    platform::Image a = contents(*with);
+    auto without = make(0, 0, 3);
+    without->SaverWindow->NewPicture();
+    const platform::Image& b = contents(*without);
+    int cyan = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            uint32_t ca = a.row32(y)[x] & 0xffffff, cb = b.row32(y)[x] & 0xffffff;
+            if (ca == cb)
+                continue;
+            ASSERT_GE(y, 300 - 22) << x;
+            ASSERT_GE(x, 12) << y;
+            cyan += ca == 0x00ffff;
+        }
+    EXPECT_GT(cyan, 20);
+}
+
+TEST_F(Stereogram, KeyPressStopsThePictureAfterOneBand)
+{
+    auto app = make(1, 10, 1);
+    auto* window = dynamic_cast<platform::HeadlessWindow*>(app->SaverWindow->window());
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    window->inject(key);
+    int blits = window->blit_count();
+    app->SaverWindow->NewPicture();
+    EXPECT_EQ(app->SaverWindow->Running, 0);
+    // One band's progress display and the final picture.
+    EXPECT_EQ(window->blit_count() - blits, 2);
+}
+
+TEST_F(ConfigHome, RenderWritesThePicture)
+{
+    fs::path out = m_home / "picture.png";
+    EXPECT_EQ(RunProgram({"--render", out.string(), "--size", "320x200", "--figure", "10", "--tile", "2", "--seed", "5"}), 0);
+    std::string error;
+    auto image = platform::read_png(out.string(), &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width(), 320);
+    EXPECT_EQ(image->height(), 200);
+}
+
+TEST_F(ConfigHome, RenderRefusesBadOptions)
+{
+    fs::path out = m_home / "x.png";
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>> {
+             {"--render"},
+             {"--render", out.string(), "--figure", "23"},
+             {"--render", out.string(), "--figure", "-1"},
+             {"--render", out.string(), "--tile", "0"},
+             {"--render", out.string(), "--tile", "7"},
+             {"--render", out.string(), "--size", "0x10"},
+             {"--render", out.string(), "--size", "99999999999x10"},
+             {"--render", out.string(), "--size", "640"},
+             {"--render", out.string(), "--seed", "abc"},
+             {"--render", out.string(), "--bogus"},
+         })
+        EXPECT_EQ(RunProgram(args), 2) << args.back();
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(RunProgram({"--render", (m_home / "no" / "such" / "dir.png").string(), "--size", "10x10"}), 1);
+}
+
+} // namespace
