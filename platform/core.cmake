@@ -18,7 +18,7 @@ target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads PRIVATE PkgConfig::PLATFORM_PNG)
 
 if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
-  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext)
+  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext gl)
   add_library(platform_x11 STATIC
     ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
     ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)

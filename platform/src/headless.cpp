@@ -33,6 +33,18 @@ void HeadlessWindow::fill(Rect area, uint32_t rgb)
         std::fill(m_image.row32(y) + x0, m_image.row32(y) + std::max(x0, x1), rgb & 0xffffff);
 }
 
+Point HeadlessWindow::pointer_position() const
+{
+    return m_display ? m_display->pointer_position() : m_pointer;
+}
+
+void HeadlessWindow::set_pointer_position(Point screen)
+{
+    m_pointer = screen;
+    if (m_display)
+        m_display->set_pointer_position(screen);
+}
+
 void HeadlessWindow::inject(const Event& event)
 {
     std::weak_ptr<bool> alive = m_alive;

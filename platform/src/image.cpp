@@ -1,4 +1,5 @@
 #include "platform/image.h"
+#include "blit_target.h"
 
 #include <algorithm>
 #include <cstring>
@@ -122,11 +123,11 @@ std::array<uint32_t, 256> make_palette(const ImageView& image)
     return p;
 }
 
-void blit_nearest(const ImageView& image, const Axis& ax, const Axis& ay, Image& target)
+void blit_nearest(const ImageView& image, const Axis& ax, const Axis& ay, const BlitTarget& target)
 {
     int x0, x1, y0, y1;
-    clip_nearest(ax, target.width(), image.width, x0, x1);
-    clip_nearest(ay, target.height(), image.height, y0, y1);
+    clip_nearest(ax, target.width, image.width, x0, x1);
+    clip_nearest(ay, target.height, image.height, y0, y1);
     if (x0 >= x1 || y0 >= y1)
         return;
     int count = x1 - x0;
@@ -219,11 +220,11 @@ std::vector<Taps> box_taps(const Axis& a, int target_limit, int source_limit, in
     return taps;
 }
 
-void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, Image& target)
+void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, const BlitTarget& target)
 {
     int x0, x1, y0, y1;
-    std::vector<Taps> xt = box_taps(ax, target.width(), image.width, x0, x1);
-    std::vector<Taps> yt = box_taps(ay, target.height(), image.height, y0, y1);
+    std::vector<Taps> xt = box_taps(ax, target.width, image.width, x0, x1);
+    std::vector<Taps> yt = box_taps(ay, target.height, image.height, y0, y1);
     if (x0 >= x1 || y0 >= y1)
         return;
     const int count = x1 - x0;
@@ -288,9 +289,9 @@ void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, Image& 
 
 } // namespace
 
-void blit(const ImageView& image, Rect src, Image& target, Rect dst, bool smooth)
+void blit_to(const ImageView& image, Rect src, const BlitTarget& target, Rect dst, bool smooth)
 {
-    if (target.format() == PixelFormat::Indexed8 || target.empty() || !image.pixels)
+    if (!target.pixels || target.width <= 0 || target.height <= 0 || !image.pixels)
         return;
     if (image.width <= 0 || image.height <= 0 || src.width <= 0 || src.height <= 0)
         return;
@@ -302,6 +303,14 @@ void blit(const ImageView& image, Rect src, Image& target, Rect dst, bool smooth
         blit_smooth(image, ax, ay, target);
     else
         blit_nearest(image, ax, ay, target);
+}
+
+void blit(const ImageView& image, Rect src, Image& target, Rect dst, bool smooth)
+{
+    if (target.format() == PixelFormat::Indexed8 || target.empty())
+        return;
+    BlitTarget t {target.row32(0), target.width(), target.height(), target.stride()};
+    blit_to(image, src, t, dst, smooth);
 }
 
 } // namespace platform

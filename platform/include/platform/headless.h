@@ -17,8 +17,9 @@ public:
     void blit(const ImageView& image, Rect src, Rect dst, bool smooth = false) override;
     void fill(Rect area, uint32_t rgb) override;
     void flush() override {}
-    Point pointer_position() const override { return m_pointer; }
-    void set_pointer_position(Point screen) override { m_pointer = screen; }
+    // The display's one pointer (the window's own when made without a display).
+    Point pointer_position() const override;
+    void set_pointer_position(Point screen) override;
     void request_close() override;
     unsigned long native_id() const override { return 0; }
 
