@@ -9,14 +9,14 @@ saver=$(e2e_bin hexsav)
 e2e_start cancel "$saver" /c
 win=$(e2e_wait_window "Options for Zindor. Version 1.1")
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key --window "$win" Escape
+xdotool key --window "$win" Escape 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit cancel 5 || e2e_fail "Escape did not close the dialog"
 [ ! -e "$ini" ] || e2e_fail "Cancel wrote the settings: $(cat "$ini")"
 
 e2e_start ok "$saver" /c:1234
 win=$(e2e_wait_window "Options for Zindor. Version 1.1")
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key --window "$win" Return
+xdotool key --window "$win" Return 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit ok 5 || e2e_fail "Return did not press OK"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 [ -f "$ini" ] || e2e_fail "OK wrote no settings"

@@ -17,7 +17,7 @@ drawn=$(e2e_shotstat count "$a")
 moved=$(e2e_shotstat diff "$a" "$b")
 [ "$moved" -gt 100 ] || e2e_fail "the picture did not move ($moved pixels changed)"
 e2e_running saver || e2e_fail "the saver ended by itself"
-xdotool key --window "$win" shift
+xdotool key --window "$win" shift 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit saver 5 || e2e_fail "a key did not end the saver"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 e2e_pass

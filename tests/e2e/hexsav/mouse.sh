@@ -21,12 +21,12 @@ e2e_wait_exit saver 5 || e2e_fail "a later move elsewhere did not end the saver"
 e2e_start alt "$(e2e_bin hexsav)" -s
 win=$(e2e_wait_window "Zindor" 10)
 sleep 0.5
-xdotool key --window "$win" Alt_L
+xdotool key --window "$win" Alt_L 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit alt 5 || e2e_fail "Alt did not end the saver"
 
 e2e_start click "$(e2e_bin hexsav)" /S
 e2e_wait_window "Zindor" 10 >/dev/null
 sleep 0.5
-xdotool click 3
+xdotool click 3 2>/dev/null || true  # the window may be gone before the button is released
 e2e_wait_exit click 5 || e2e_fail "a right click did not end the saver"
 e2e_pass
