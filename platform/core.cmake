@@ -37,3 +37,11 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
     ${PLATFORM_CORE_DIR}/tests/misc_test.cpp
   LIBS platform_base)
+
+if(TARGET platform_x11_demo AND SAVERS_TESTS)
+  # Under Xvfb: the three window kinds, input, focus loss, claim, capture, warp.
+  add_test(NAME platform_x11_xvfb COMMAND bash ${PLATFORM_CORE_DIR}/tests/x11_xvfb.sh
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(platform_x11_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77 TIMEOUT 120
+                       ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endif()

@@ -83,13 +83,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "platform_x11_demo: %s\n", error.c_str());
         return 1;
     }
-    if (!claim.empty()) {
-        bool mine = display->claim_instance(claim);
-        std::printf("claim %s %s\n", claim.c_str(), mine ? "held" : "taken");
-        std::fflush(stdout);
-        if (!mine)
-            return 3;
-    }
     if (!capture.empty()) {
         Image shot = display->capture_screen({0, 0, 256, 256});
         if (!write_png(capture, shot.view(), &error)) {
@@ -98,6 +91,13 @@ int main(int argc, char** argv)
         }
     }
 
+    if (!claim.empty()) {
+        bool mine = display->claim_instance(claim);
+        std::printf("claim %s %s\n", claim.c_str(), mine ? "held" : "taken");
+        std::fflush(stdout);
+        if (!mine)
+            return 3;
+    }
     WindowSpec spec;
     spec.kind = WindowKind::FullScreen;
     spec.title = "platform demo";
