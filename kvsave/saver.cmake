@@ -23,6 +23,11 @@ if(NOT TARGET platform_base)
   return()
 endif()
 
+# kvpack render plays scenes through the compositor in a headless window.
+if(TARGET kvpack)
+  target_link_libraries(kvpack PRIVATE platform_base)
+endif()
+
 # The shell's logic: switches, settings, pacing, timer thread, dialog, saver window.
 add_library(kvsave_shell STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/saver/CommandLine.cpp

@@ -11,7 +11,11 @@ void FrameTimer::Start(platform::Loop& loop, int speed, std::function<void()> fr
 {
     Stop();
     m_loop = &loop;
-    m_frame = std::move(frame);
+    m_frame = [this, frame = std::move(frame)] {
+        m_inFrame = true;
+        frame();
+        m_inFrame = false;
+    };
     m_stop = false;
     m_thread = std::thread([this, speed] { Run(speed); });
 }
@@ -25,6 +29,10 @@ void FrameTimer::Stop()
         m_stop = true;
     }
     m_wake.notify_all();
+    // Inside a frame the sender waits for this very frame: it sees the stop once the frame
+    // returns, and is joined on the next Stop or at destruction.
+    if (m_inFrame)
+        return;
     m_loop->close_sends();
     m_thread.join();
     m_loop->open_sends();

@@ -28,9 +28,10 @@ public:
 
     // frame runs on the loop thread of `loop`.
     void Start(platform::Loop& loop, int speed, std::function<void()> frame);
-    // From the loop thread. Wakes a send that waits on the loop, so this cannot deadlock.
+    // From the loop thread. Wakes a send that waits on the loop, so this cannot deadlock;
+    // called from inside a frame, the thread ends when that frame returns.
     void Stop();
-    bool Running() const { return m_thread.joinable(); }
+    bool Running() const { return m_thread.joinable() && !m_stop; }
 
 private:
     void Run(int speed);
@@ -41,6 +42,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    bool m_inFrame = false; // loop thread only
 };
 
 } // namespace kvsave

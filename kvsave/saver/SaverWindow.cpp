@@ -2,6 +2,7 @@
 
 #include "scene/KvsaveDoc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -44,7 +45,8 @@ bool SaverWindow::Create(Kind kind, const platform::WindowSpec& spec, std::strin
 
     platform::Loop& loop = m_display.loop();
     if (preview)
-        m_previewTimer = loop.start_timer(std::chrono::milliseconds(PreviewInterval()), [this] { m_scene.Tick(); });
+        m_previewTimer = loop.start_timer(std::chrono::milliseconds(std::max(PreviewInterval(), kMinTimerMs)),
+                                          [this] { m_scene.Tick(); });
     else
         m_frameTimer.Start(loop, m_speed, [this] { m_scene.Tick(); });
     return true;

@@ -38,8 +38,10 @@ public:
 
     const CSceneWnd& Scene() const { return m_scene; }
     platform::Window* Window() const { return m_window.get(); }
-    // The preview timer's interval, 101 - speed ms.
+    // The preview timer's interval, 101 - speed ms, as asked; window timers fire no faster
+    // than every kMinTimerMs, as the original platform's did.
     int PreviewInterval() const { return 101 - m_speed; }
+    static constexpr int kMinTimerMs = 10;
 
 private:
     void OnEvent(const platform::Event& event);
