@@ -138,10 +138,10 @@ TEST_F(ConfigHome, DialogShowsTheFileAndOkWritesTheFourKeys)
 
 TEST_F(ConfigHome, OkKeepsTheCaptionSettingThroughCheckBox105)
 {
-    const platform::ControlTemplate* box = TScrnSavDlg(ConfigureTemplate()).find_control(kIdShowName);
+    TScrnSavDlg dialog(ConfigureTemplate());
+    const platform::ControlTemplate* box = dialog.find_control(kIdShowName);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->kind, platform::ControlKind::CheckBox);
-    TScrnSavDlg dialog(ConfigureTemplate());
     dialog.init(); // no file: Name 1
     EXPECT_TRUE(dialog.checked(kIdShowName));
     dialog.click(platform::kIdOk);
