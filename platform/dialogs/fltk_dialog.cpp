@@ -80,6 +80,22 @@ Fl_Font fltk_font(const std::string& family, bool bold, bool italic)
     return index;
 }
 
+// The dialog font's pixel size: dialog units are made from the font's average character
+// width, and the layouts were made for MS Sans Serif, whose 8 points average 6 pixels.
+// The stand-in face runs wider, so take the largest size whose average is no wider.
+int dialog_font_size(Fl_Font font, int points)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const double base = kBaseX * points / 8.0;
+    int size = points_to_pixels(points);
+    for (; size > 6; --size) {
+        fl_font(font, size);
+        if (fl_width(alphabet) / 52.0 <= base)
+            break;
+    }
+    return size;
+}
+
 // A push button; the default one has the dark outline Windows gives it.
 class PushButton : public Fl_Button {
 public:
@@ -498,7 +514,7 @@ private:
     {
         const DialogTemplate& t = m_dialog.dialog_template();
         m_font = fltk_font(t.font, false, false);
-        m_font_size = points_to_pixels(t.font_points > 0 ? t.font_points : 8);
+        m_font_size = dialog_font_size(m_font, t.font_points > 0 ? t.font_points : 8);
         m_window = new DialogWindow(du_x(t.cx), du_y(t.cy), *this);
         m_window->copy_label(t.caption.c_str());
         m_window->size_range(m_window->w(), m_window->h(), m_window->w(), m_window->h());
