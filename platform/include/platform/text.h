@@ -12,6 +12,7 @@ namespace platform {
 
 // A font face found through fontconfig ("Arial" resolves to Liberation Sans, "Times New
 // Roman" to Liberation Serif, "MS Sans Serif" to a sans face) and rendered with FreeType.
+// A Font caches its glyphs: use one Font from one thread at a time.
 class Font {
 public:
     // pixel_height is the character height in pixels (the em size, like a negative
