@@ -57,6 +57,6 @@ endif()
 savers_add_test(kvpack_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/kvpack/tests/KvpackTest.cpp
   LIBS kvpack_lib)
-if(TARGET kvpack_test)
+if(SAVERS_TESTS)
   add_dependencies(kvpack_test kvsave_scene_probe kvpack)
 endif()
