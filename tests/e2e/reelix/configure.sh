@@ -10,14 +10,14 @@ player=$(e2e_bin reelix)
 e2e_start cancel "$player" /c
 win=$(e2e_wait_window "^Reelix configuration$")
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key --window "$win" Escape
+xdotool key --window "$win" Escape 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit cancel 5 || e2e_fail "Escape did not close the dialog"
 [ ! -e "$ini" ] || e2e_fail "Cancel wrote the settings: $(cat "$ini")"
 
 e2e_start ok "$player" /c
 win=$(e2e_wait_window "^Reelix configuration$")
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-xdotool key --window "$win" Return
+xdotool key --window "$win" Return 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit ok 5 || e2e_fail "Return did not press OK"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 [ -f "$ini" ] || e2e_fail "OK wrote nothing"

@@ -29,7 +29,7 @@ done
     || e2e_fail "the picture did not move: ${positions[*]}"
 
 e2e_running saver || e2e_fail "the saver ended by itself"
-xdotool key x
+xdotool key x 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit saver 5 || e2e_fail "still running after a key"
 [ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS"
 e2e_pass

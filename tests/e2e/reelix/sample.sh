@@ -16,6 +16,6 @@ log=$(e2e_logfile saver)
 grep -q "no animation is configured; playing the sample animation" "$log" || e2e_fail "no reason given: $(cat "$log")"
 [ "$(wc -l <"$log")" = 1 ] || e2e_fail "more than one line: $(cat "$log")"
 
-xdotool click 1
+xdotool click 1 2>/dev/null || true  # the window may be gone before the button is released
 e2e_wait_exit saver 5 || e2e_fail "still running after a click"
 e2e_pass

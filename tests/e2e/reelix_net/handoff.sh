@@ -29,8 +29,9 @@ in_b ip addr add 10.231.0.2/24 dev "vb$$"
 in_b ip addr add 10.231.0.3/24 dev "vb$$" # the third address
 in_a ip link set "va$$" up
 in_b ip link set "vb$$" up
-in_a timeout 5 bash -c 'until ping -c1 -W1 10.231.0.2 >/dev/null 2>&1; do sleep 0.1; done' \
-    || e2e_fail "the veth pair does not carry packets"
+link_up() { [ "$(ip netns exec "$1" cat "/sys/class/net/$2/operstate")" = up ]; }
+e2e_until 5 link_up "$ns_a" "va$$" || e2e_fail "the veth pair does not come up"
+e2e_until 5 link_up "$ns_b" "vb$$" || e2e_fail "the veth pair does not come up"
 
 # One X server per saver, each in its own namespace.
 xserver() {
@@ -55,9 +56,13 @@ player=$(e2e_bin reelix)
 e2e_start A ip netns exec "$ns_a" env DISPLAY="$display_a" XDG_CONFIG_HOME="$E2E_TMP/a" "$player" /s
 e2e_start B ip netns exec "$ns_b" env DISPLAY="$display_b" XDG_CONFIG_HOME="$E2E_TMP/b" "$player" /s
 
-lit() { # lit DISPLAY: pixels lit on that screen
-    local shot="$E2E_TMP/shot$RANDOM.png"
-    DISPLAY="$1" import -window root "$shot" 2>>"$E2E_TMP/import.log" || { echo -1; return; }
+# X clients reach a server through its namespace's abstract socket, so look from inside
+# (both servers may well have the same display number).
+lit() { # lit A|B: pixels lit on that saver's screen
+    local shot="$E2E_TMP/shot$RANDOM.png" ns="$ns_a" display="$display_a"
+    [ "$1" = B ] && ns="$ns_b" display="$display_b"
+    ip netns exec "$ns" env DISPLAY="$display" import -window root "$shot" 2>>"$E2E_TMP/import.log" \
+        || { echo -1; return; }
     e2e_shotstat count "$shot"
     rm -f "$shot"
 }
@@ -67,8 +72,8 @@ picture=$((64 * 48))
 wait_state() {
     local deadline=$(( $(date +%s) + $1 )) a b
     while [ "$(date +%s)" -lt "$deadline" ]; do
-        a=$(lit "$display_a")
-        b=$(lit "$display_b")
+        a=$(lit A)
+        b=$(lit B)
         if { [ "$2" = 1 ] && [ "$a" -gt 0 ]; } || { [ "$2" = 0 ] && [ "$a" = 0 ]; }; then
             if { [ "$3" = 1 ] && [ "$b" -gt 0 ]; } || { [ "$3" = 0 ] && [ "$b" = 0 ]; }; then
                 return 0
@@ -80,8 +85,8 @@ wait_state() {
     return 1
 }
 
-DISPLAY="$display_a" e2e_until 10 xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "A has no window"
-DISPLAY="$display_b" e2e_until 10 xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "B has no window"
+e2e_until 10 in_a env DISPLAY="$display_a" xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "A has no window"
+e2e_until 10 in_b env DISPLAY="$display_b" xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "B has no window"
 wait_state 40 0 1 || e2e_fail "the picture never went from A over to B alone"
 wait_state 40 1 0 || e2e_fail "the picture never came back from B to A alone"
 
@@ -99,7 +104,7 @@ send() { # send SOURCE BYTES: one datagram from B's namespace to A; prints wheth
     ' "vb$$" "$1" "$2"
 }
 somewhere() { # the picture is on at least one of the screens
-    [ "$(lit "$display_a")" -gt 0 ] || [ "$(lit "$display_b")" -gt 0 ]
+    [ "$(lit A)" -gt 0 ] || [ "$(lit B)" -gt 0 ]
 }
 ack12='\x00\x00\x00\x00\x00\x80\x00\x00\x00\x00\x00\x00'
 ack8='\x00\x00\x00\x00\x00\x80\x00\x00'
@@ -114,4 +119,11 @@ somewhere || e2e_fail "A hid its picture on an 8-byte datagram"
 
 e2e_running A || e2e_fail "A ended by itself"
 e2e_running B || e2e_fail "B ended by itself"
+
+# A saver that is ended (as a host ends it, with SIGTERM) leaves the picture to B.
+kill -TERM "$(e2e_pid A)"
+e2e_wait_exit A 5 || e2e_fail "A did not end on SIGTERM"
+[ "$E2E_STATUS" = 0 ] || e2e_fail "A's exit status $E2E_STATUS"
+for i in $(seq 25); do [ "$(lit B)" -gt 0 ] && break; sleep 0.2; done
+[ "$(lit B)" -gt 0 ] || e2e_fail "B did not take the picture over from the ending A"
 e2e_pass
