@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace tizmo {
 
@@ -49,11 +48,9 @@ std::optional<long long> parse_number(const std::string& text)
     return value;
 }
 
-int saver_threads()
-{
-    unsigned n = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(n, 1u, 4u));
-}
+// One thread: a band is only 9 rows at 1920 x 1080, and handing them to helper threads
+// costs more than it saves for most figures (see bench/tizmo_32).
+int saver_threads() { return 1; }
 
 int render(std::vector<std::string> args)
 {

@@ -24,4 +24,14 @@ xdotool windowunmap --sync "$host"; xdotool windowmap --sync "$host"
 e2e_start root env XSCREENSAVER_WINDOW="$host" "$(e2e_bin tizmo_32)" --root
 e2e_until 10 drawn || e2e_fail "--root drew nothing into \$XSCREENSAVER_WINDOW"
 e2e_running root || e2e_fail "--root ended by itself"
+
+# --window: an ordinary window; a click does not end it, Escape does.
+e2e_start windowed "$(e2e_bin tizmo_32)" --window
+win=$(e2e_wait_window "ScreenSaver.TZMSAV32" 10)
+xdotool mousemove --window "$win" 20 20 click 1
+sleep 0.5
+e2e_running windowed || e2e_fail "a click ended the --window saver"
+xdotool windowfocus --sync "$win" 2>/dev/null || true
+xdotool key --window "$win" Escape || xdotool key Escape
+e2e_wait_exit windowed 2 || e2e_fail "Escape did not end the --window saver"
 e2e_pass
