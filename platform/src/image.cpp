@@ -158,7 +158,8 @@ void blit_nearest(const ImageView& image, const Axis& ax, const Axis& ay, const 
     }
 }
 
-// The source pixels under one target pixel and their weights (sum 1 << 16).
+// The source pixels under one target pixel and their weights (sum kOne).
+constexpr uint32_t kOne = 1u << 12;
 struct Taps {
     int first = 0;
     std::vector<uint32_t> weights;
@@ -198,11 +199,11 @@ std::vector<Taps> box_taps(const Axis& a, int target_limit, int source_limit, in
             tp.first = int(a.src_pos + s0);
             uint32_t sum = 0;
             for (long long o : raw) {
-                uint32_t w = uint32_t((o << 16) / total);
+                uint32_t w = uint32_t((o * kOne) / total);
                 tp.weights.push_back(w);
                 sum += w;
             }
-            tp.weights.back() += (1u << 16) - sum;
+            tp.weights.back() += kOne - sum;
             if (first_ok < 0)
                 first_ok = t;
             last_ok = t;
@@ -232,20 +233,21 @@ void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, const B
     if (image.format == PixelFormat::Indexed8)
         palette = make_palette(image);
 
-    // Rows filtered across once each, kept for the target rows that share them.
-    int sy_lo = yt.front().first, sy_hi = yt.front().first;
-    for (const auto& t : yt) {
-        sy_lo = std::min(sy_lo, t.first);
-        sy_hi = std::max(sy_hi, t.first + int(t.weights.size()));
-    }
-    std::vector<uint32_t> filtered(size_t(sy_hi - sy_lo) * count * 3);
-    std::vector<bool> done(size_t(sy_hi - sy_lo), false);
+    // Rows filtered across once each, kept while target rows still use them. The rows a
+    // target row uses are a contiguous run of at most `ring` rows, so slots by row number
+    // modulo `ring` never collide within a run.
+    size_t ring = 1;
+    for (const auto& t : yt)
+        ring = std::max(ring, t.weights.size());
+    std::vector<uint32_t> filtered(ring * count * 3);
+    std::vector<int> slot_row(ring, -1);
     std::vector<uint32_t> line(image.width);
     auto filtered_row = [&](int sy) -> const uint32_t* {
-        uint32_t* f = filtered.data() + size_t(sy - sy_lo) * count * 3;
-        if (done[sy - sy_lo])
+        size_t slot = size_t(sy) % ring;
+        uint32_t* f = filtered.data() + slot * count * 3;
+        if (slot_row[slot] == sy)
             return f;
-        done[sy - sy_lo] = true;
+        slot_row[slot] = sy;
         const uint8_t* src = image.row(sy);
         for (int x = 0; x < image.width; ++x)
             line[x] = image.format == PixelFormat::Indexed8
@@ -253,35 +255,35 @@ void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, const B
                 : reinterpret_cast<const uint32_t*>(src)[x] & 0xffffff;
         for (int i = 0; i < count; ++i) {
             const Taps& t = xt[i];
-            uint64_t r = 0, g = 0, b = 0;
+            uint32_t r = 0, g = 0, b = 0;
             for (size_t k = 0; k < t.weights.size(); ++k) {
                 uint32_t p = line[t.first + k];
-                r += uint64_t(p >> 16 & 0xff) * t.weights[k];
-                g += uint64_t(p >> 8 & 0xff) * t.weights[k];
-                b += uint64_t(p & 0xff) * t.weights[k];
+                r += (p >> 16 & 0xff) * t.weights[k];
+                g += (p >> 8 & 0xff) * t.weights[k];
+                b += (p & 0xff) * t.weights[k];
             }
-            // 8.16 fixed point per channel
-            f[3 * i] = uint32_t(r >> 8);
-            f[3 * i + 1] = uint32_t(g >> 8);
-            f[3 * i + 2] = uint32_t(b >> 8);
+            // 8.4 fixed point per channel
+            f[3 * i] = r >> 8;
+            f[3 * i + 1] = g >> 8;
+            f[3 * i + 2] = b >> 8;
         }
         return f;
     };
 
-    std::vector<uint64_t> acc(size_t(count) * 3);
+    std::vector<uint32_t> acc(size_t(count) * 3);
     for (int y = y0; y < y1; ++y) {
         const Taps& t = yt[y - y0];
         std::fill(acc.begin(), acc.end(), 0);
         for (size_t k = 0; k < t.weights.size(); ++k) {
             const uint32_t* f = filtered_row(t.first + int(k));
-            uint64_t w = t.weights[k];
+            uint32_t w = t.weights[k];
             for (int i = 0; i < count * 3; ++i)
                 acc[i] += f[i] * w;
         }
         uint32_t* out = target.row32(y) + x0;
         for (int i = 0; i < count; ++i) {
-            // acc has 8 + 8 + 16 fraction bits: round to 8-bit channels
-            auto ch = [&](int c) { return uint32_t(std::min<uint64_t>((acc[3 * i + c] + (1ull << 23)) >> 24, 255)); };
+            // acc has 4 + 12 fraction bits: round to 8-bit channels
+            auto ch = [&](int c) { return std::min<uint32_t>((acc[3 * i + c] + (1u << 15)) >> 16, 255); };
             out[i] = ch(0) << 16 | ch(1) << 8 | ch(2);
         }
     }

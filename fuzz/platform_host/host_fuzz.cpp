@@ -1,0 +1,59 @@
+// take_host_options on argument vectors split at NUL bytes; the first one, when it
+// starts with "env:", sets $XSCREENSAVER_WINDOW. What is left must be the arguments
+// that are no host switches, in order.
+#include "platform/host.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> args;
+    std::string current;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) {
+            args.push_back(current);
+            current.clear();
+        } else {
+            current += char(data[i]);
+        }
+    }
+    args.push_back(current);
+    if (args[0].rfind("env:", 0) == 0) {
+        setenv("XSCREENSAVER_WINDOW", args[0].c_str() + 4, 1);
+        args.erase(args.begin());
+    } else {
+        unsetenv("XSCREENSAVER_WINDOW");
+    }
+
+    for (const auto& a : args)
+        if (auto id = parse_window_id(a); id && *id == 0)
+            abort();
+
+    std::vector<std::string> original = args;
+    std::string error;
+    auto options = take_host_options(args, &error);
+    if (!options) {
+        if (error.empty())
+            abort();
+        return 0;
+    }
+    // The rest is a subsequence of the original without the switches.
+    size_t j = 0;
+    for (const auto& a : args) {
+        while (j < original.size() && original[j] != a)
+            ++j;
+        if (j == original.size())
+            abort();
+        ++j;
+        if (a == "--root" || a == "-root" || a == "--window")
+            abort();
+    }
+    if (options->target == HostOptions::Target::WindowId && options->window_id == 0)
+        abort();
+    return 0;
+}
