@@ -30,7 +30,7 @@ CMyWnd::~CMyWnd()
     m_gl.reset();
 }
 
-bool CMyWnd::Create(const platform::WindowSpec& spec, std::string* error)
+bool CMyWnd::Create(const platform::WindowSpec& want, std::string* error)
 {
     m_conf = ReadSceneConf(SettingsProfile(), &m_iModel);
     if (m_iModel != 0 && m_iModel != 1) {
@@ -48,7 +48,7 @@ bool CMyWnd::Create(const platform::WindowSpec& spec, std::string* error)
                     m_desktop[size_t(y) * kTextureSize + x] = v.rgb(x, y);
         }
     }
-    platform::WindowSpec s = spec;
+    platform::WindowSpec s = want;
     s.opengl = true;
     m_window = m_display.create_window(s, error);
     if (!m_window)

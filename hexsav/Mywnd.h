@@ -18,7 +18,7 @@ public:
     ~CMyWnd() override;
 
     // Makes the window and its scene; false, with the reason, when either fails.
-    bool Create(const platform::WindowSpec& spec, std::string* error);
+    bool Create(const platform::WindowSpec& want, std::string* error);
 
     // SceneHost
     bool HasContext() override { return m_bContext; }

@@ -4,11 +4,11 @@
 
 bool CSaveWnd::Create(std::string* error)
 {
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::FullScreen;
-    spec.title = res::kAppTitle;
-    spec.class_name = res::kSaverClass;
-    return CMyWnd::Create(spec, error);
+    platform::WindowSpec want;
+    want.kind = platform::WindowKind::FullScreen;
+    want.title = res::kAppTitle;
+    want.class_name = res::kSaverClass;
+    return CMyWnd::Create(want, error);
 }
 
 void CSaveWnd::OnEvent(const platform::Event& e)

@@ -151,11 +151,11 @@ int main(int argc, char** argv)
         fallback.parent = l.previewWindow;
         fallback.title = res::kAppTitle;
         fallback.class_name = res::kSaverClass;
-        platform::WindowSpec spec = hosted ? platform::host_window_spec(*hostOptions, *display, fallback) : fallback;
-        spec.title = res::kAppTitle;
-        spec.class_name = res::kSaverClass;
+        platform::WindowSpec want = hosted ? platform::host_window_spec(*hostOptions, *display, fallback) : fallback;
+        want.title = res::kAppTitle;
+        want.class_name = res::kSaverClass;
         auto host = std::make_unique<HostWnd>(*display);
-        ok = host->Create(spec, &error);
+        ok = host->Create(want, &error);
         wnd = std::move(host);
     } else {
         auto saver = std::make_unique<CSaveWnd>(*display);
