@@ -1,42 +1,19 @@
 #include "Instance.h"
 
-#include "resources.h"
-
 #include <X11/Xlib.h>
 
 #include <cstring>
 #include <string>
 
-SaverInstance::~SaverInstance()
-{
-    if (m_display)
-        XCloseDisplay(static_cast<::Display*>(m_display));
-}
-
-bool SaverInstance::Acquire(bool claim)
+bool SaverInstanceRunning(const std::string& name)
 {
     ::Display* dpy = XOpenDisplay(nullptr);
     if (!dpy)
-        return true; // the saver itself will report the missing display
-    std::string name = std::string("_SAVER_") + res::kSaverClass;
-    Atom selection = XInternAtom(dpy, name.c_str(), False);
-    // the server serialises this: between two savers starting together one wins
-    XGrabServer(dpy);
-    bool free = XGetSelectionOwner(dpy, selection) == None;
-    if (free && claim) {
-        ::Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-        XSetSelectionOwner(dpy, selection, w, CurrentTime);
-        free = XGetSelectionOwner(dpy, selection) == w;
-        m_window = w;
-    }
-    XUngrabServer(dpy);
-    XSync(dpy, False);
-    if (claim && free) {
-        m_display = dpy;
-        return true;
-    }
+        return false; // the saver itself will report the missing display
+    Atom selection = XInternAtom(dpy, ("_SAVERS_INSTANCE_" + name).c_str(), False);
+    bool running = XGetSelectionOwner(dpy, selection) != None;
     XCloseDisplay(dpy);
-    return free;
+    return running;
 }
 
 // The host's display settings dialog, when it is the window in front: the options

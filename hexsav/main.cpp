@@ -135,13 +135,16 @@ int main(int argc, char** argv)
     case Launch::Mode::Saver: break;
     }
 
-    // one full-screen saver at a time; a preview or a second saver yields to it
-    SaverInstance instance;
-    if (l.singleInstance && !instance.Acquire(l.mode == Launch::Mode::Saver))
-        return Fail("a screen saver is already running");
     std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
     if (!display)
         return Fail(error);
+    // one full-screen saver at a time; a preview or a second saver yields to it
+    if (l.singleInstance) {
+        bool free = l.mode == Launch::Mode::Saver ? display->claim_instance(res::kSaverClass)
+                                                  : !SaverInstanceRunning(res::kSaverClass);
+        if (!free)
+            return Fail("a screen saver is already running");
+    }
 
     std::unique_ptr<CMyWnd> wnd;
     bool ok = false;
