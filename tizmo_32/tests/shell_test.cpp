@@ -165,15 +165,15 @@ TEST_F(ConfigHome, CancelLeavesTheFileUntouched)
 
 TEST_F(ConfigHome, UnwritableFolderIsReportedNotCrashed)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root can write anywhere";
-    fs::create_directories(ini().parent_path());
-    fs::permissions(ini().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+    // A file where the settings folder should be stops even root.
+    std::ofstream(m_home / "tizmo_32") << "not a folder";
+    unsetenv("DISPLAY"); // the message goes to stderr only, no box waits for a click
     TScrnSavDlg dialog(ConfigureTemplate());
     dialog.init();
+    EXPECT_EQ(dialog.text(kIdDelay), "10");
     dialog.click(platform::kIdOk);
+    EXPECT_TRUE(dialog.ended());
     EXPECT_FALSE(dialog.save_error().empty());
-    EXPECT_FALSE(fs::exists(ini()));
 }
 
 TEST(Credits, TemplateHasTheQuotedLines)

@@ -30,18 +30,19 @@ e2e_start saver "$bin"
 sleep 3
 e2e_running saver || e2e_fail "the saver died on garbage settings: $(cat "$(e2e_logfile saver)")"
 
-# An unwritable settings folder: OK says so and the exit code is 1.
-if [ "$(id -u)" != 0 ] && command -v xdotool >/dev/null; then
-    rm -f "$ini"; chmod 500 "$(dirname "$ini")"
+# An unwritable settings folder (a file in its place stops even root): OK says so, exit code 1.
+if command -v xdotool >/dev/null; then
+    kill "$(e2e_pid saver)"
+    rm -rf "$(dirname "$ini")"; echo "not a folder" >"$(dirname "$ini")"
     e2e_start dialog "$bin" /c
-    win=$(e2e_wait_window "TIZMO Screen Saver" 10)
-    xdotool windowactivate --sync "$win" 2>/dev/null || true
-    xdotool key --window "$win" Return
-    box=$(e2e_wait_window "TIZMO Screen Saver" 10)
-    sleep 0.5; xdotool key Return; sleep 0.3; xdotool key Return
+    e2e_wait_window "TIZMO Screen Saver" 10 >/dev/null
+    sleep 0.3
+    xdotool key Return
+    e2e_until 5 bash -c "[ \$(xdotool search --onlyvisible --name 'TIZMO Screen Saver' | wc -l) -ge 2 ]" \
+        || e2e_fail "no message box when the settings cannot be written"
+    xdotool key Return
     e2e_wait_exit dialog 5 || e2e_fail "the dialog did not end"
-    [ "$E2E_STATUS" = 1 ] || e2e_fail "exit code $E2E_STATUS with an unwritable folder"
+    [ "$E2E_STATUS" = 1 ] || e2e_fail "exit code $E2E_STATUS with an unwritable settings folder"
     grep -q "could not be saved" "$(e2e_logfile dialog)" || e2e_fail "no message about the settings"
-    chmod 700 "$(dirname "$ini")"
 fi
 e2e_pass
