@@ -16,10 +16,6 @@ savers_add_test(kvsave_compositor_test
   LIBS kvsave_core)
 
 if(NOT TARGET platform_base)
-  # Until the platform layer is there: a player that only reads its scene, so finished
-  # savers can already be made from it.
-  add_executable(kvsave ${CMAKE_CURRENT_SOURCE_DIR}/saver/stub_main.cpp)
-  target_link_libraries(kvsave PRIVATE kvsave_appended)
   return()
 endif()
 

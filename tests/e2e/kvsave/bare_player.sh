@@ -10,7 +10,7 @@ e2e_start bare "$player" /s
 win=$(e2e_wait_window "kvsave" 10)
 sleep 0.3
 xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key --window "$win" Return
+xdotool key --window "$win" Return 2>/dev/null || true  # the box may go before the key is up
 e2e_wait_exit bare 5 || e2e_fail "the report did not end the player"
 [ "$E2E_STATUS" != 0 ] || e2e_fail "exit status 0 without a scene"
 grep -qi "scene" "$(e2e_logfile bare)" || e2e_fail "no report on stderr"
