@@ -63,7 +63,7 @@ struct SocketTest : ::testing::Test {
         ResetGlobals();
     }
 
-    void Setup(const std::string& left, const std::string& right)
+    void Connect(const std::string& left, const std::string& right)
     {
         SetupHandoff(display.loop(), *wnd, left, right, nSaverPort, nPeerPort);
         ASSERT_TRUE(g_pSocket);
@@ -98,7 +98,7 @@ struct SocketTest : ::testing::Test {
 
 TEST_F(SocketTest, RightEdgeOffersThePictureAndBounces)
 {
-    Setup("", "127.0.0.1");
+    Connect("", "127.0.0.1");
     CPlayerMotion& m = wnd->Motion();
     m.m_x = m.m_nMaxX - 3;
     m.m_y = m.m_nMaxY / 2.0;
@@ -115,7 +115,7 @@ TEST_F(SocketTest, RightEdgeOffersThePictureAndBounces)
 
 TEST_F(SocketTest, NoOfferToASideWithoutNeighbour)
 {
-    Setup("", "127.0.0.1");
+    Connect("", "127.0.0.1");
     CPlayerMotion& m = wnd->Motion();
     m.m_x = 2;
     m.m_nHeading = 180;
@@ -125,7 +125,7 @@ TEST_F(SocketTest, NoOfferToASideWithoutNeighbour)
 
 TEST_F(SocketTest, ArrivalTakesOverThePictureAndIsAcknowledged)
 {
-    Setup("127.0.0.1", "");
+    Connect("127.0.0.1", "");
     g_bAway = true;
     SendToSaver(CHandoffMessage {kKindEnterRight, 32767, -185});
     CPlayerMotion& m = wnd->Motion();
@@ -140,7 +140,7 @@ TEST_F(SocketTest, ArrivalTakesOverThePictureAndIsAcknowledged)
 
 TEST_F(SocketTest, AcknowledgementSendsThePictureAway)
 {
-    Setup("127.0.0.1", "");
+    Connect("127.0.0.1", "");
     SendToSaver(CHandoffMessage {kKindAck, 1, 2});
     EXPECT_TRUE(g_bAway);
     EXPECT_FALSE(Received());
@@ -155,7 +155,7 @@ TEST_F(SocketTest, ShortDatagramsAndStrangersChangeNothing)
     };
     for (const Case& c : cases) {
         g_pSocket.reset();
-        Setup(c.left, "");
+        Connect(c.left, "");
         CPlayerMotion& m = wnd->Motion();
         m.m_x = 50;
         m.m_y = 60;
@@ -171,7 +171,7 @@ TEST_F(SocketTest, ShortDatagramsAndStrangersChangeNothing)
 
 TEST_F(SocketTest, StoppingHandsThePictureOn)
 {
-    Setup("", "127.0.0.1");
+    Connect("", "127.0.0.1");
     wnd->Stop();
     EXPECT_FALSE(g_pSocket);
     auto parting = Received();
@@ -181,7 +181,7 @@ TEST_F(SocketTest, StoppingHandsThePictureOn)
 
 TEST_F(SocketTest, StoppingWhileAwaySendsNothing)
 {
-    Setup("", "127.0.0.1");
+    Connect("", "127.0.0.1");
     g_bAway = true;
     wnd->Stop();
     EXPECT_FALSE(Received());
