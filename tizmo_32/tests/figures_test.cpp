@@ -35,6 +35,8 @@ struct Case {
     int x, y, cx, cy, rotation, figure, expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class FigureCases : public testing::TestWithParam<Case> {};
 
 TEST_P(FigureCases, Level)

@@ -58,6 +58,8 @@ struct LinkCase {
     int pattern = 4;
 };
 
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.what; }
+
 class LinkRowCases : public testing::TestWithParam<LinkCase> {};
 
 TEST_P(LinkRowCases, HandMadeRows)
