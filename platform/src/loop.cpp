@@ -365,10 +365,16 @@ bool Loop::State::step(int timeout)
 
     // Readable descriptors.
     for (size_t i = 0; i < watch_ids.size() && !s.quitting; ++i) {
-        if (!fds[first_watch + i].revents)
+        short revents = fds[first_watch + i].revents;
+        if (!revents)
             continue;
-        for (const auto& w : s.watches)
+        for (auto& w : s.watches)
             if (w.id == watch_ids[i]) {
+                if (revents & POLLNVAL) {
+                    // Closed without unwatch: polling it again would only spin.
+                    w.id = 0;
+                    break;
+                }
                 auto fn = w.fn;
                 fn();
                 did = true;

@@ -262,3 +262,20 @@ TEST(Loop, PumpInsideATimerDoesNotRerunIt)
     loop.run();
     EXPECT_EQ(max_depth, 1);
 }
+
+TEST(Loop, AClosedWatchedDescriptorIsDroppedNotSpun)
+{
+    Loop loop;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    int calls = 0;
+    loop.watch_readable(fds[0], [&] { ++calls; });
+    close(fds[0]);
+    close(fds[1]);
+    int idles = 0;
+    loop.set_idle([&] { return ++idles; });
+    loop.start_timer(30ms, [&] { loop.quit(); });
+    loop.run();
+    EXPECT_EQ(calls, 0);
+    EXPECT_LT(idles, 20); // the idle wish grows, so a spinning poll would show here
+}

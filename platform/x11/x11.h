@@ -31,7 +31,7 @@ public:
 
 private:
     ::Display* m_display;
-    void* m_saved;
+    XErrorHandler m_saved = nullptr;
 };
 
 class X11Window;

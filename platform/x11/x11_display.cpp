@@ -50,9 +50,10 @@ int on_io_error(::Display*)
 
 ErrorTrap::ErrorTrap(::Display* display)
     : m_display(display)
-    , m_saved(nullptr)
 {
     XSync(m_display, False);
+    // Another library in the process (FLTK) may have put in its own handler.
+    m_saved = XSetErrorHandler(on_x_error);
     if (g_trap_depth++ == 0)
         g_trap_code = 0;
 }
@@ -61,6 +62,7 @@ ErrorTrap::~ErrorTrap()
 {
     XSync(m_display, False);
     --g_trap_depth;
+    XSetErrorHandler(m_saved);
 }
 
 bool ErrorTrap::failed()
@@ -225,13 +227,12 @@ void X11Display::dispatch()
     while (budget-- > 0 && !m_loop.quitting() && XEventsQueued(m_display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (X11Window* w = find(event.xany.window)) {
+        if (X11Window* w = find(event.xany.window))
             w->handle(event);
-            continue;
-        }
         if (event.type != ConfigureNotify && event.type != DestroyNotify)
             continue;
-        // A parent we follow: its own structure events name it in xany.window.
+        // A parent we follow (a host's window, or one of ours): its own structure
+        // events name it in xany.window.
         std::vector<X11Window*> children;
         for (auto& [id, window] : m_windows)
             if (window->parent() == event.xany.window)
