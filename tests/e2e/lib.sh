@@ -33,6 +33,8 @@ e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 
 e2e_cleanup() {
     local pid
+    # Processes started in subshells ($(e2e_host_window), say) are listed in the file.
+    [ -f "$E2E_TMP/pids" ] && mapfile -t -O "${#E2E_PIDS[@]}" E2E_PIDS <"$E2E_TMP/pids"
     for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -91,6 +93,7 @@ e2e_start() {
     "$@" >"$E2E_TMP/$name.log" 2>&1 &
     local pid=$!
     E2E_PIDS+=("$pid")
+    echo "$pid" >>"$E2E_TMP/pids"
     printf -v "E2E_PID_$name" '%s' "$pid"
 }
 e2e_pid() { local v="E2E_PID_$1"; echo "${!v}"; }
@@ -145,7 +148,7 @@ e2e_shot() {
 }
 
 # e2e_host_window [WxH]: an ordinary window for savers to draw into (--window-id, /p);
-# prints its id. It stays until the test ends.
+# prints its id. It stays until the test ends (or `xdotool windowkill ID`).
 e2e_host_window() {
     e2e_need xdotool
     local size="${1:-320x240}"
