@@ -20,8 +20,9 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
     // The leading decimal integer of the value (an optional sign, then digits; " 12abc" is
-    // 12, "abc" is 0); `fallback` when the file, section or key is missing. Values outside
-    // int wrap as the 32-bit original did.
+    // 12, "abc" is 0); `fallback` when the file, section or key is missing, or the value
+    // is empty (as GetPrivateProfileInt). Values outside int wrap as the 32-bit original
+    // did. Only the first section of a name is searched, and its first key of that name.
     int get_int(const std::string& section, const std::string& key, int fallback) const;
 
     // The value with surrounding blanks and one pair of enclosing quotes removed;
@@ -29,7 +30,10 @@ public:
     std::string get_string(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
 
-    // Returns false and says why (for example an unwritable folder) in *error.
+    // Returns false and says why (for example an unwritable folder) in *error. Names or
+    // values with line breaks, section names with ']' and key names with '=' (or that
+    // start with '[' or ';') are refused: they would not read back as written. A file
+    // that exists but cannot be read is left alone rather than replaced.
     bool write_string(const std::string& section, const std::string& key, const std::string& value,
                       std::string* error = nullptr);
     bool write_int(const std::string& section, const std::string& key, int value,
