@@ -126,7 +126,7 @@ int RunProgram(std::vector<std::string> args)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (!args.empty() && args[0] == "--render")
+    if (std::find(args.begin(), args.end(), "--render") != args.end())
         return render(args);
 
     std::string error;

@@ -456,7 +456,7 @@ TEST_F(Stereogram, KeyPressStopsThePictureAfterOneBand)
 TEST_F(ConfigHome, RenderWritesThePicture)
 {
     fs::path out = m_home / "picture.png";
-    EXPECT_EQ(RunProgram({"--render", out.string(), "--size", "320x200", "--figure", "10", "--tile", "2", "--seed", "5"}), 0);
+    EXPECT_EQ(RunProgram({"--size", "320x200", "--figure", "10", "--render", out.string(), "--tile", "2", "--seed", "5"}), 0);
     std::string error;
     auto image = platform::read_png(out.string(), &error);
     ASSERT_TRUE(image) << error;
