@@ -182,19 +182,23 @@ TEST(RenderBands, ThreadsGiveTheSamePicture)
     }
 }
 
-TEST(RenderBands, LevelsAreTheFigureAtTheScanLine)
+TEST(RenderBands, WholePicturesEqualLinkingThePlainFormula)
 {
-    // One linked row must equal LinkRow on the plain formula's levels at scan line s.
-    const int w = 320, h = 200, figure = 15;
-    IndexedImage plain = tizmo::TileBackground(tile(1006), w, h), canvas = plain;
-    tizmo::RenderBands(canvas, figure, Depth{0, 63}, {});
-    for (int s : {0, 57, 199}) {
-        std::vector<uint8_t> row(plain.row(h - 1 - s), plain.row(h - 1 - s) + w);
-        std::vector<int> depth(w);
-        for (int x = 0; x < w; ++x)
-            depth[x] = _GetFigureLevel(x, s, tizmo::FigureCentreX(w), tizmo::FigureCentreY(h), 0, figure);
-        tizmo::LinkRow(row.data(), depth.data(), 100, w, Depth{0, 63});
-        EXPECT_TRUE(std::equal(row.begin(), row.end(), canvas.row(h - 1 - s))) << s;
+    // Every row must equal LinkRow on the plain formula's levels at scan line s.
+    const int w = 641, h = 480;
+    const IndexedImage plain = tizmo::TileBackground(tile(1006), w, h);
+    std::vector<uint8_t> row(w);
+    std::vector<int> depth(w);
+    for (int figure = 0; figure < 23; ++figure) {
+        IndexedImage canvas = plain;
+        tizmo::RenderBands(canvas, figure, Depth{0, 63}, {});
+        for (int s = 0; s < h; ++s) {
+            std::copy(plain.row(h - 1 - s), plain.row(h - 1 - s) + w, row.begin());
+            for (int x = 0; x < w; ++x)
+                depth[x] = _GetFigureLevel(x, s, tizmo::FigureCentreX(w), tizmo::FigureCentreY(h), 0, figure);
+            tizmo::LinkRow(row.data(), depth.data(), 100, w, Depth{0, 63});
+            ASSERT_TRUE(std::equal(row.begin(), row.end(), canvas.row(h - 1 - s))) << "figure " << figure << " scan line " << s;
+        }
     }
 }
 
