@@ -10,10 +10,8 @@ target_link_libraries(tizmo_32_settings PUBLIC tizmo_32_core platform_base)
 add_library(tizmo_32_shell STATIC shell/Resources.cpp shell/ScrnSav.cpp shell/TizmoSavWnd.cpp shell/Program.cpp)
 target_link_libraries(tizmo_32_shell PUBLIC tizmo_32_settings platform)
 
-# Programs need the X11 backend to link (TIZMO_32_X11_STUB: a source standing in for it).
-if(TIZMO_32_X11_STUB)
-  target_sources(tizmo_32_shell PRIVATE ${TIZMO_32_X11_STUB})
-elseif(NOT TARGET platform_x11)
+# Programs need the X11 backend to link.
+if(NOT TARGET platform_x11)
   message(STATUS "tizmo_32: no X11 backend yet, the program and its shell tests are skipped")
   return()
 endif()
