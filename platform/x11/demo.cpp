@@ -117,7 +117,11 @@ int main(int argc, char** argv)
     int frame = 0;
     auto draw = [&] {
         Size s = window->size();
-        window->fill({0, 0, s.width, s.height}, 0x000000);
+        // Black only where no picture goes, so a screenshot never catches a half-drawn frame.
+        int hw = s.width / 2, hh = s.height / 2;
+        window->fill({hw, 0, s.width - hw, hh}, 0x000000);
+        window->fill({0, hh, s.width - hw, s.height - hh}, 0x000000);
+        window->fill({0, 2 * hh, s.width, s.height - 2 * hh}, 0x000000);
         window->blit(picture.view(), {0, 0, 64, 48}, {0, 0, s.width / 2, s.height / 2});
         window->blit(picture.view(), {0, 0, 64, 48}, {s.width - 1, s.height / 2, -s.width / 2, s.height / 2}, true);
         int x = (frame * 8) % std::max(s.width, 1);
