@@ -37,7 +37,7 @@ wait_line full "^MouseMove 300,200 screen 300,200"
 wait_line full "^ButtonDown 300,200 screen 300,200 button 1"
 wait_line full "^ButtonUp 300,200 screen 300,200 button 3"
 wait_line full "^KeyDown keysym 0x61 alt 0"
-wait_line full "^KeyDown keysym 0xffe9"          # Alt itself
+wait_line full "^KeyDown keysym 0xffe9 alt 1"    # Alt itself
 wait_line full "^KeyDown keysym 0x78 alt 1"
 has full "^Deactivate" && e2e_fail "Deactivate without a focus change"
 
