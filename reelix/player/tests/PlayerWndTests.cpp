@@ -283,3 +283,14 @@ TEST_F(PlayerWndTest, StopIsSafeTwiceAndLaterStepsDrawNothing)
     wnd->Draw();
     EXPECT_EQ(Headless().blit_count(), blits);
 }
+
+TEST_F(PlayerWndTest, PictureLargerThanAHostWindowIsStillDrawn)
+{
+    pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {30, 20});
+    Start();
+    EXPECT_EQ(wnd->Motion().m_nMaxX, -10);
+    for (int i = 0; i < 5; ++i)
+        wnd->Draw();
+    EXPECT_EQ(wnd->Motion().m_nDrawX, -10);
+    EXPECT_EQ(NonBlack(Screen()).count, 30L * 20) << "the window shows the part of the picture that fits";
+}
