@@ -37,7 +37,8 @@ std::unique_ptr<CAnimation> SmallAnimation()
 
 // The saver under test on one loopback port, a plain socket as its neighbour on another.
 struct SocketTest : ::testing::Test {
-    uint16_t nSaverPort = uint16_t(20000 + getpid() % 20000);
+    // Two ports a test: an even one per process, so tests running side by side never share.
+    uint16_t nSaverPort = uint16_t(20000 + 2 * (getpid() % 20000));
     uint16_t nPeerPort = uint16_t(nSaverPort + 1);
     platform::HeadlessDisplay display {{320, 240}};
     std::unique_ptr<CAnimation> animation = SmallAnimation();
