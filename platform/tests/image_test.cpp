@@ -207,3 +207,106 @@ TEST(Png, WritesAndReadsBack)
     EXPECT_FALSE(write_png("/nonexistent/dir/x.png", img.view(), &error));
     EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
 }
+
+namespace {
+
+// The documented mapping, pixel by pixel: target column t of a rectangle covering
+// first..first+n-1 takes source src + i * sn / n, i counted from the left (from the
+// right when mirrored).
+void reference_blit(const ImageView& image, Rect src, Image& target, Rect dst)
+{
+    auto axis = [](int pos, int extent, int& first, int& n, bool& flip) {
+        flip = extent < 0;
+        n = flip ? -extent : extent;
+        first = flip ? pos + extent + 1 : pos;
+    };
+    int fx, nx, fy, ny;
+    bool mx, my;
+    axis(dst.x, dst.width, fx, nx, mx);
+    axis(dst.y, dst.height, fy, ny, my);
+    for (int y = 0; y < target.height(); ++y)
+        for (int x = 0; x < target.width(); ++x) {
+            if (x < fx || x >= fx + nx || y < fy || y >= fy + ny)
+                continue;
+            long long ix = mx ? nx - 1 - (x - fx) : x - fx;
+            long long iy = my ? ny - 1 - (y - fy) : y - fy;
+            long long sx = src.x + ix * src.width / nx, sy = src.y + iy * src.height / ny;
+            if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height)
+                continue;
+            target.row32(y)[x] = image.rgb(int(sx), int(sy));
+        }
+}
+
+} // namespace
+
+TEST(Blit, NearestMatchesThePlainMappingOnRandomRectangles)
+{
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo + 1));
+    };
+    Image indexed_src(23, 17, PixelFormat::Indexed8);
+    for (int i = 0; i < 256; ++i)
+        indexed_src.palette()[i] = uint32_t(i) * 0x010307u;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 23; ++x)
+            indexed_src.row(y)[x] = uint8_t(x * 11 + y * 3);
+    Image rgb_src = numbered(23, 17);
+    for (int round = 0; round < 2000; ++round) {
+        const Image& src = round % 2 ? indexed_src : rgb_src;
+        Rect from {next(-5, 20), next(-5, 15), next(1, 30), next(1, 25)};
+        Rect to {next(-10, 40), next(-10, 30), next(-45, 45), next(-35, 35)};
+        Image got = target(31, 23), want = target(31, 23);
+        blit(src.view(), from, got, to);
+        reference_blit(src.view(), from, want, to);
+        for (int y = 0; y < 23; ++y)
+            ASSERT_EQ(row_string(got, y), row_string(want, y))
+                << "round " << round << " row " << y << " src " << from.x << "," << from.y << " " << from.width
+                << "x" << from.height << " dst " << to.x << "," << to.y << " " << to.width << "x" << to.height;
+    }
+}
+
+TEST(Blit, SmoothMatchesAnAreaAverage)
+{
+    // Random colours, stretched by uneven factors both ways; each target pixel is the
+    // area-weighted mean of the source pixels under it, within rounding.
+    uint32_t seed = 99;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    Image src(13, 9, PixelFormat::Xrgb32);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 13; ++x)
+            src.row32(y)[x] = next() & 0xffffff;
+    for (Size to : {Size {5, 4}, Size {29, 20}, Size {13, 3}, Size {7, 17}}) {
+        for (bool mirrored : {false, true}) {
+            Image got = target(to.width, to.height);
+            Rect dst = mirrored ? Rect {to.width - 1, 0, -to.width, to.height} : Rect {0, 0, to.width, to.height};
+            blit(src.view(), {0, 0, 13, 9}, got, dst, true);
+            for (int y = 0; y < to.height; ++y)
+                for (int x = 0; x < to.width; ++x) {
+                    int lx = mirrored ? to.width - 1 - x : x;
+                    double x0 = lx * 13.0 / to.width, x1 = (lx + 1) * 13.0 / to.width;
+                    double y0 = y * 9.0 / to.height, y1 = (y + 1) * 9.0 / to.height;
+                    double sum[3] = {0, 0, 0}, area = 0;
+                    for (int sy = 0; sy < 9; ++sy)
+                        for (int sx = 0; sx < 13; ++sx) {
+                            double w = std::max(0.0, std::min(x1, sx + 1.0) - std::max(x0, double(sx))) *
+                                std::max(0.0, std::min(y1, sy + 1.0) - std::max(y0, double(sy)));
+                            uint32_t p = src.row32(sy)[sx];
+                            sum[0] += w * (p >> 16 & 0xff);
+                            sum[1] += w * (p >> 8 & 0xff);
+                            sum[2] += w * (p & 0xff);
+                            area += w;
+                        }
+                    uint32_t p = got.row32(y)[x];
+                    int channels[3] = {int(p >> 16 & 0xff), int(p >> 8 & 0xff), int(p & 0xff)};
+                    for (int c = 0; c < 3; ++c)
+                        ASSERT_NEAR(channels[c], sum[c] / area, 2.0)
+                            << to.width << "x" << to.height << (mirrored ? " mirrored" : "") << " at " << x << "," << y;
+                }
+        }
+    }
+}
