@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # requires: kvsave shotstat hostwin
 # /p ID draws the sample scene, stretched, into the given X window and leaves input to the
-# host.
+# host; it ends with the host window.
 source "$(dirname "$0")/../lib.sh"
 e2e_xvfb 800x600
 host=$(e2e_host_window 320x240)
@@ -21,4 +21,7 @@ grey=$(e2e_shotstat count "$a" --colour 404040)
 xdotool mousemove 100 100 key space
 sleep 0.5
 e2e_running saver || e2e_fail "the preview ended on input that belongs to the host"
+
+xdotool windowkill "$host"
+e2e_wait_exit saver 5 || e2e_fail "the preview outlived its host window"
 e2e_pass
