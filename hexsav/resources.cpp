@@ -9,18 +9,7 @@ using platform::ControlTemplate;
 
 namespace {
 
-ControlTemplate C(int id, ControlKind kind, const char* text, int x, int y, int cx, int cy)
-{
-    ControlTemplate c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    return c;
-}
+constexpr auto C = platform::control;
 
 ControlTemplate Group(ControlTemplate c)
 {

@@ -18,15 +18,7 @@ platform::DialogTemplate ConfigDialogTemplate()
     t.font_points = 8;
     t.system_menu = true;
     auto add = [&](int id, ControlKind kind, const char* text, int x, int y, int cx, int cy) -> platform::ControlTemplate& {
-        platform::ControlTemplate c;
-        c.id = id;
-        c.kind = kind;
-        c.text = text;
-        c.x = x;
-        c.y = y;
-        c.cx = cx;
-        c.cy = cy;
-        t.controls.push_back(c);
+        t.controls.push_back(platform::control(id, kind, text, x, y, cx, cy));
         return t.controls.back();
     };
     add(platform::kIdOk, ControlKind::DefPushButton, "OK", 190, 6, 50, 14);

@@ -5,18 +5,7 @@ namespace tizmo {
 using platform::ControlKind;
 using platform::ControlTemplate;
 
-static ControlTemplate control(int id, ControlKind kind, const char* text, int x, int y, int cx, int cy)
-{
-    ControlTemplate c;
-    c.id = id;
-    c.kind = kind;
-    c.text = text;
-    c.x = x;
-    c.y = y;
-    c.cx = cx;
-    c.cy = cy;
-    return c;
-}
+using platform::control;
 
 platform::DialogTemplate ConfigureTemplate()
 {

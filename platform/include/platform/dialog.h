@@ -42,6 +42,20 @@ struct ControlTemplate {
     bool multiline = false;  // statics and edits
 };
 
+// A control as one line of a resource script gives it; further styles are set on the result.
+inline ControlTemplate control(int id, ControlKind kind, std::string text, int x, int y, int cx, int cy)
+{
+    ControlTemplate c;
+    c.id = id;
+    c.kind = kind;
+    c.text = std::move(text);
+    c.x = x;
+    c.y = y;
+    c.cx = cx;
+    c.cy = cy;
+    return c;
+}
+
 struct DialogTemplate {
     std::string caption;
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
