@@ -93,7 +93,9 @@ std::optional<Image> read_png(const std::string& path, std::string* error)
     }
     // BGRA bytes are 0xAARRGGBB words on a little-endian machine; ask for the word order.
     png.format = PNG_FORMAT_BGRA;
-    if (png.width == 0 || png.height == 0 || png.width > 32768 || png.height > 32768) {
+    // A header can claim any size: refuse what no saver needs before allocating it.
+    if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384 ||
+        uint64_t(png.width) * png.height > (uint64_t(1) << 26)) {
         set_error(error, "cannot read " + path + ": unsupported size");
         png_image_free(&png);
         return std::nullopt;

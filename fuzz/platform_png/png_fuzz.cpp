@@ -1,0 +1,36 @@
+// read_png on arbitrary bytes: an image or an error, nothing else; an image written back
+// reads back the same.
+#include "platform/png.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string path = "/tmp/platform_png_fuzz." + std::to_string(getpid()) + ".png";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    std::string error;
+    auto image = platform::read_png(path, &error);
+    if (!image) {
+        if (error.empty())
+            abort();
+        return 0;
+    }
+    if (image->width() <= 0 || image->height() <= 0)
+        abort();
+    if (!platform::write_png(path, image->view(), &error))
+        abort();
+    auto back = platform::read_png(path, &error);
+    if (!back || back->width() != image->width() || back->height() != image->height())
+        abort();
+    for (int y = 0; y < image->height(); ++y)
+        for (int x = 0; x < image->width(); ++x)
+            if (back->view().rgb(x, y) != image->view().rgb(x, y))
+                abort();
+    return 0;
+}
