@@ -1,10 +1,10 @@
-# platform_base: everything without X11 (loop, images, PNG, time, profiles, sockets,
-# headless windows, host switches); platform_x11: the X11 backend.
+# platform_base: everything without X11 (src/: loop, images, PNG, time, profiles,
+# sockets, host switches; headless/: memory windows); platform_x11 (x11/): the X11 backend.
 set(PLATFORM_CORE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 add_library(platform_base STATIC
-  ${PLATFORM_CORE_DIR}/src/headless.cpp
+  ${PLATFORM_CORE_DIR}/headless/headless.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
