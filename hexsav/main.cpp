@@ -14,6 +14,7 @@
 #include "platform/profile.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -110,6 +111,11 @@ protected:
 
 int main(int argc, char** argv)
 {
+    // On Mesa's software renderer a frame of this small scene costs several times more CPU
+    // spread over its worker threads than on one; a saver should stay light. A user's own
+    // setting wins, and other drivers ignore it.
+    setenv("LP_NUM_THREADS", "1", 0);
+
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     std::optional<platform::HostOptions> hostOptions = platform::take_host_options(args, &error);
