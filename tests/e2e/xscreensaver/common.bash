@@ -1,0 +1,114 @@
+# XScreenSaver as the host: the real daemon, on the test's Xvfb, as an unprivileged user,
+# runs one of our savers as its only hack. Source after lib.sh, then call
+#   host_run SAVER-PROGRAM [GL]
+# which activates the host, waits for the saver to draw in the host's window, deactivates
+# it and checks that the saver is gone.
+
+e2e_need xscreensaver
+e2e_need xscreensaver-command
+e2e_need xwininfo
+
+# The daemon refuses to run as root: run it as nobody then. Anyone else is unprivileged
+# already.
+HOST_HOME="$E2E_TMP/hosthome"
+mkdir -p "$HOST_HOME/.config"
+if [ "$(id -u)" = 0 ]; then
+    getent passwd nobody >/dev/null || e2e_skip "no unprivileged user to run xscreensaver as"
+    command -v runuser >/dev/null || e2e_skip "runuser is not installed"
+    chmod 711 "$E2E_TMP"
+    chown -R nobody "$HOST_HOME"
+    as_host() { runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$HOST_HOME" \
+                XDG_CONFIG_HOME="$HOST_HOME/.config" DISPLAY="$DISPLAY" "$@"; }
+else
+    as_host() { env -i PATH=/usr/bin:/bin HOME="$HOST_HOME" \
+                XDG_CONFIG_HOME="$HOST_HOME/.config" DISPLAY="$DISPLAY" "$@"; }
+fi
+
+host_cleanup() {
+    as_host xscreensaver-command -exit >/dev/null 2>&1 || true
+    local pid
+    for pid in $(host_saver_pids); do kill -9 "$pid" 2>/dev/null || true; done
+}
+trap 'host_cleanup; e2e_cleanup' EXIT
+
+# The processes running our program (matched by its full path, nothing broader).
+host_saver_pids() { pgrep -f -x "$HOST_BIN --root" 2>/dev/null || true; }
+host_saver_up() { [ -n "$(host_saver_pids)" ]; }
+host_saver_gone() { [ -z "$(host_saver_pids)" ]; }
+
+host_start() {
+    HOST_BIN="$1"
+    local gl="${2:+GL: }"
+    as_host test -x "$HOST_BIN" || e2e_skip "$HOST_BIN cannot be run by the unprivileged user"
+    cat >"$HOST_HOME/.xscreensaver" <<XS
+mode:		one
+selected:	0
+timeout:	1:00:00
+cycle:		1:00:00
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+dpmsEnabled:	False
+grabDesktopImages: False
+programs:	\\
+		$gl$HOST_BIN --root	\\n\\
+
+XS
+    [ "$(id -u)" = 0 ] && chown nobody "$HOST_HOME/.xscreensaver"
+    e2e_start host as_host xscreensaver -no-splash -verbose
+    e2e_until 10 as_host xscreensaver-command -time >/dev/null 2>&1 \
+        || e2e_fail "the xscreensaver daemon did not start"
+}
+
+# The host's full-screen window, where the hack draws ("XScreenSaver", class xscreensaver,
+# not the 1x1 daemon window).
+host_window() {
+    xwininfo -root -tree 2>/dev/null \
+        | awk '/"XScreenSaver": \("xscreensaver" "XScreenSaver"\)/ && !/1x1\+/ {print $1; exit}'
+}
+
+host_drawn() {
+    local shot count
+    shot="$(e2e_shot "drawn.$1")"
+    count="$(e2e_shotstat count "$shot")"
+    [ "$count" -ge "$2" ]
+}
+
+# host_run PROGRAM [GL] [MIN-PIXELS]
+host_run() {
+    local min="${3:-2000}"
+    host_start "$1" "${2:-}"
+    e2e_shot before >/dev/null
+    as_host xscreensaver-command -activate >/dev/null || e2e_fail "xscreensaver-command -activate failed"
+    e2e_until 15 host_saver_up \
+        || { ps -eo pid,ppid,user,args >&2; e2e_fail "xscreensaver did not start $HOST_BIN"; }
+    local pids; pids="$(host_saver_pids)"
+    e2e_log "saver running as pid $pids"
+    local win; win="$(host_window)"
+    [ -n "$win" ] || e2e_fail "no XScreenSaver window"
+    # Ours draws in the host's window: the screen, black under a fresh host, fills.
+    local i ok=0
+    for i in $(seq 30); do
+        if host_drawn "$i" "$min"; then ok=1; break; fi
+        sleep 0.5
+    done
+    [ "$ok" = 1 ] || e2e_fail "nothing drawn in the host's window within 15 s"
+    e2e_log "drawn: $(e2e_shotstat count "$E2E_TMP/drawn.$i.png") pixels, bbox $(e2e_shotstat bbox "$E2E_TMP/drawn.$i.png")"
+    cp "$E2E_TMP/drawn.$i.png" "$E2E_TMP/hosted.png"
+    # HOST_SHOT_DIR=DIR keeps what the host showed, to look at.
+    if [ -n "${HOST_SHOT_DIR:-}" ]; then cp "$E2E_TMP/hosted.png" "$HOST_SHOT_DIR/$(basename "$HOST_BIN").png"; fi
+    # Still running after drawing (it did not die after its first picture).
+    sleep 1
+    [ "$(host_saver_pids)" = "$pids" ] || e2e_fail "the saver did not keep running"
+    as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
+    e2e_until 10 host_saver_gone || e2e_fail "the saver is still running after -deactivate: $(host_saver_pids)"
+    # No stray child of it either: nothing left that runs from the build's programs.
+    local stray; stray="$(pgrep -f "^$HOST_BIN( |$)" || true)"
+    [ -z "$stray" ] || e2e_fail "stray processes: $stray"
+    grep -q "forked \"$HOST_BIN --root\"" "$(e2e_logfile host)" || e2e_fail "xscreensaver did not report starting the saver"
+    # Killing a hack is what the host does; anything else it reports as a crash.
+    if grep -E "crashed|exited abnormally|dumped core|signal [0-9]+ \(SIG(SEGV|ABRT|BUS|FPE|ILL)" "$(e2e_logfile host)"; then
+        e2e_fail "xscreensaver reports the saver ended badly"
+    fi
+}
