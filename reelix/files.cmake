@@ -11,9 +11,6 @@ set(reelix_file_sources
 )
 add_library(reelix_core STATIC ${reelix_file_sources})
 target_include_directories(reelix_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# The fuzz target compiles these itself, so that they carry its coverage instrumentation.
-set_property(GLOBAL PROPERTY REELIX_FILE_SOURCES ${reelix_file_sources})
-set_property(GLOBAL PROPERTY REELIX_FILE_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
 
 savers_add_test(reelix_gfx_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx/tests/GfxTests.cpp LIBS reelix_core)
 savers_add_test(reelix_anim_tests
