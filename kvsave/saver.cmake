@@ -8,7 +8,6 @@ target_sources(kvsave_core PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/compositor/OffscreenWnd.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/compositor/SceneWnd.cpp)
 # Only the platform's interface headers: the compositor draws through platform::Window.
-target_include_directories(kvsave_core PUBLIC ${PROJECT_SOURCE_DIR}/platform/include)
 
 savers_add_test(kvsave_compositor_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/compositor/tests/RectListTest.cpp

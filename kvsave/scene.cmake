@@ -5,16 +5,13 @@ set(kvsave_scene_sources
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB8BPP.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/Halftone.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sprite/Random.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite/Sprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite/SpriteList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/Archive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/KvsaveDoc.cpp)
 add_library(kvsave_core STATIC ${kvsave_scene_sources})
 target_include_directories(kvsave_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-# The fuzz targets build these sources themselves, so that their coverage is seen.
-set_property(GLOBAL PROPERTY KVSAVE_SCENE_SOURCES ${kvsave_scene_sources})
-set_property(GLOBAL PROPERTY KVSAVE_INCLUDE ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(kvsave_core PUBLIC platform_base)
 
 # The patchable slot and the reading of the program's own file; linked by the player.
 add_library(kvsave_appended STATIC ${CMAKE_CURRENT_LIST_DIR}/scene/AppendedScene.cpp)
@@ -37,7 +34,6 @@ set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp)
 add_library(kvpack_lib STATIC ${kvpack_lib_sources})
-set_property(GLOBAL PROPERTY KVPACK_LIB_SOURCES ${kvpack_lib_sources})
 target_link_libraries(kvpack_lib PUBLIC kvsave_core PNG::PNG)
 add_executable(kvpack
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/main.cpp

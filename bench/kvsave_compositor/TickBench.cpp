@@ -4,7 +4,7 @@
 #include "compositor/SceneWnd.h"
 #include "scene/AppendedScene.h"
 #include "scene/KvsaveDoc.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,7 @@ void BM_TickCompose(benchmark::State& state)
         state.SkipWithError("no sample saver (build kvsave-sample or set KVSAVE_SAMPLE)");
         return;
     }
-    kvsave::KvSrand(1);
+    platform::srand15(1);
     kvsave::CSceneWnd scene;
     scene.SetScene(doc.get(), kWidth, kHeight);
     RunTicks(state, scene);
@@ -77,7 +77,7 @@ void BM_TickComposeAndCopy(benchmark::State& state)
         state.SkipWithError("no sample saver (build kvsave-sample or set KVSAVE_SAMPLE)");
         return;
     }
-    kvsave::KvSrand(1);
+    platform::srand15(1);
     platform::HeadlessDisplay display({kWidth, kHeight});
     std::string error;
     platform::WindowSpec spec;

@@ -7,7 +7,7 @@
 #include "kvpack/Options.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 
 #include "platform/headless.h"
 #include "platform/png.h"
@@ -83,7 +83,7 @@ int RunRender(const Args& args)
     }
 
     // As the saver does it: seed, read the scene, play it full screen.
-    kvsave::KvSrand(uint32_t(seed));
+    platform::srand15(uint32_t(seed));
     kvsave::CKvsaveDoc doc;
     if (!doc.LoadFromBytes(scene, &error))
         return Fail(path + ": " + error);

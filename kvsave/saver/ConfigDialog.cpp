@@ -18,14 +18,7 @@ platform::DialogTemplate ConfigDialogTemplate()
     t.font_points = 8;
     auto add = [&t](int id, K kind, std::string text, int x, int y, int cx, int cy,
                     platform::TextAlign align = platform::TextAlign::Left) {
-        platform::ControlTemplate c;
-        c.id = id;
-        c.kind = kind;
-        c.text = std::move(text);
-        c.x = x;
-        c.y = y;
-        c.cx = cx;
-        c.cy = cy;
+        platform::ControlTemplate c = platform::control(id, kind, std::move(text), x, y, cx, cy);
         c.align = align;
         t.controls.push_back(std::move(c));
     };

@@ -6,7 +6,7 @@
 #include "saver/Settings.h"
 #include "scene/AppendedScene.h"
 #include "scene/KvsaveDoc.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 
 #include "platform/dialog.h"
 #include "platform/time.h"
@@ -46,7 +46,7 @@ int Configure(unsigned long parent)
 int Play(const kvsave::SaverCommand& command)
 {
     const int speed = kvsave::ReadSpeed(kvsave::SettingsProfile());
-    kvsave::KvSrand(platform::tick_count());
+    platform::srand15(platform::tick_count());
 
     auto doc = std::make_unique<kvsave::CKvsaveDoc>();
     std::string error;

@@ -3,7 +3,7 @@
 #include "dib/Halftone.h"
 #include "scene/Archive.h"
 #include "sprite/SpriteList.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 #include "sprite/SpriteView.h"
 
 #include <algorithm>
@@ -201,7 +201,7 @@ bool CPhasedSprite::SetPhaseCount(int n)
 
 CAnimSprite::CAnimSprite()
 {
-    m_nWait = KvRand() % 300;
+    m_nWait = platform::rand15() % 300;
 }
 
 CAnimSprite::CAnimSprite(const CSprite& other)
@@ -232,7 +232,7 @@ CAnimSprite::CAnimSprite(const CSprite& other)
         m_nEdgeMode = anim->m_nEdgeMode;
     }
     m_nAngle = 90;
-    m_nWait = KvRand() % 300;
+    m_nWait = platform::rand15() % 300;
 }
 
 void CAnimSprite::Serialize(CArchive& ar)
@@ -268,7 +268,7 @@ bool CAnimSprite::Update(CSpriteView* view)
     bool changed = false;
 
     if (m_nEdgeMode == 1) {
-        if (m_nWait != 0 && KvRand() % 300 == m_nWait)
+        if (m_nWait != 0 && platform::rand15() % 300 == m_nWait)
             m_nWait = 0;
         if (m_nWait != 0)
             return false;
@@ -301,7 +301,7 @@ bool CAnimSprite::Update(CSpriteView* view)
             wrapped = true;
         }
         if (wrapped && m_nEdgeMode == 1) {
-            m_nWait = KvRand() % 300;
+            m_nWait = platform::rand15() % 300;
             if (m_nWait == 0)
                 m_nWait = 1;
         }

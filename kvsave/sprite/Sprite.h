@@ -89,12 +89,12 @@ protected:
 
 class CAnimSprite : public CPhasedSprite {
 public:
-    // m_nWait starts at KvRand() % 300.
+    // m_nWait starts at platform::rand15() % 300.
     CAnimSprite();
     // The compositor's playing copy of any stored sprite. Numbers the source's class does
     // not have keep the CAnimSprite defaults (velocities 0, motion 1, edge mode 0; one cell
     // as tall as the image). The source image is copied deeply; strings, notifier,
-    // document, 8-bit block and bounce height are not. Angle 90, m_nWait = KvRand() % 300.
+    // document, 8-bit block and bounce height are not. Angle 90, m_nWait = platform::rand15() % 300.
     explicit CAnimSprite(const CSprite& other);
     CAnimSprite(const CAnimSprite& other) : CAnimSprite(static_cast<const CSprite&>(other)) {}
 

@@ -2,7 +2,7 @@
 
 #include "dib/Halftone.h"
 #include "scene/KvsaveDoc.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 #include "sprite/Sprite.h"
 
 #include "platform/window.h"
@@ -117,7 +117,7 @@ class SceneWndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KvSrand(7);
+        platform::srand15(7);
         doc.OnNewDocument();
         doc.m_nBackgroundKind = kBackgroundGradient;
         doc.m_crGradientStart = RGB(0, 40, 0);

@@ -1,6 +1,6 @@
 #include "dib/Halftone.h"
 #include "dib/tests/TestImages.h"
-#include "sprite/Random.h"
+#include "platform/rand15.h"
 #include "sprite/Sprite.h"
 #include "sprite/SpriteList.h"
 #include "sprite/SpriteView.h"
@@ -108,7 +108,7 @@ TEST_F(Motion, EdgeModeOnePausesAfterAWrap)
     s.m_nEdgeMode = 1;
     s.m_x = 640;
     s.m_nVelX = 10;
-    KvSrand(5);
+    platform::srand15(5);
     s.Update(&view);
     EXPECT_EQ(s.m_x, -10);
     EXPECT_NE(s.m_nWait, 0);
@@ -305,7 +305,7 @@ TEST(SpriteList, NoticesBecomeDirtyRectanglesAndReordering)
 
 TEST(AnimCopy, StoredClassesPlayWithAnimDefaults)
 {
-    KvSrand(1);
+    platform::srand15(1);
     CSprite plain;
     plain.m_source.SetBlock(Make24(6, 9, [](int, int) { return 0xFF; }));
     plain.m_x = 33;
