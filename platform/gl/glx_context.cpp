@@ -10,9 +10,41 @@
 
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PLATFORM_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define PLATFORM_LEAK_CHECKED 1
+#endif
+#ifdef PLATFORM_LEAK_CHECKED
+#include <dlfcn.h>
+#include <link.h>
+#include <string_view>
+#endif
+
 namespace platform {
 
 namespace {
+
+#ifdef PLATFORM_LEAK_CHECKED
+// Mesa unloads its DRI driver when the display closes; the leak checker then cannot name
+// the driver's own leaks, and so cannot suppress them. Leak-checked builds keep it loaded.
+void keep_gl_driver_loaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keep_gl_driver_loaded() {}
+#endif
 
 // Catches the X errors of a few requests about a window id from outside (it may be gone)
 // without ending the process, as Xlib's default handler would.
@@ -143,6 +175,7 @@ std::unique_ptr<GlContext> GlContext::for_window(Display& display, Window& windo
     auto gl = std::make_unique<GlxContext>(x, window, context, double_buffered != 0, depth);
     if (!gl->make_current())
         return fail("glXMakeCurrent failed");
+    keep_gl_driver_loaded();
     glViewport(0, 0, gl->size().width, gl->size().height);
     return gl;
 }
