@@ -841,6 +841,28 @@ std::string fltk_pattern(const std::string& windows)
     return joined + "}";
 }
 
+// FLTK shows a filter as "name(pattern)" and reads the pattern from the first '(' on, so
+// a name such as "Bitmap files (*.bmp)" would hide every file. Its trailing "(...)" goes
+// (FLTK shows the pattern itself); other parentheses become brackets.
+std::string fltk_filter_name(const std::string& description)
+{
+    std::string name = description;
+    size_t open = name.rfind('(');
+    if (open != std::string::npos && !name.empty() && name.back() == ')')
+        name.erase(open);
+    while (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    for (char& ch : name) {
+        if (ch == '(')
+            ch = '[';
+        else if (ch == ')')
+            ch = ']';
+        else if (ch == '\t' || ch == '\n')
+            ch = ' ';
+    }
+    return name + " ";
+}
+
 } // namespace
 
 std::optional<std::string> choose_open_file(const std::string& title,
@@ -856,10 +878,7 @@ std::optional<std::string> choose_open_file(const std::string& title,
     chooser.title(title.c_str());
     std::string filter;
     for (const auto& [description, pattern] : filters) {
-        std::string name;
-        for (char ch : description)
-            name += ch == '\t' || ch == '\n' ? ' ' : ch;
-        filter += name + "\t" + fltk_pattern(pattern) + "\n";
+        filter += fltk_filter_name(description) + "\t" + fltk_pattern(pattern) + "\n";
     }
     if (!filter.empty())
         chooser.filter(filter.c_str());
