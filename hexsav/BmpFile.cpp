@@ -1,8 +1,8 @@
 #include "BmpFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -247,11 +247,25 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedBitmap& out, std::string
 
 bool ReadBmpFile(const std::string& path, DecodedBitmap& out, std::string* error, int keep)
 {
+    // a folder, a device or a pipe would throw, never end, or block the open
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return Fail(error, "the bitmap path names no file");
     std::ifstream f(path, std::ios::binary);
     if (!f)
         return Fail(error, "cannot open the bitmap file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec)
+        return Fail(error, "cannot read the bitmap file");
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) { // more than memory holds
+        return Fail(error, "the bitmap file is too large");
+    }
+    f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (f.bad())
         return Fail(error, "cannot read the bitmap file");
+    bytes.resize(static_cast<size_t>(f.gcount()));
     return DecodeBmp(bytes.data(), bytes.size(), out, error, keep);
 }

@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 uint32_t At(const DecodedBitmap& b, int x, int y)
@@ -289,6 +292,22 @@ TEST(BmpDecoder, BrokenFilesFailCleanly)
     }
     DecodedBitmap b;
     EXPECT_FALSE(ReadBmpFile("/nonexistent/texture.bmp", b, nullptr));
+}
+
+TEST(BmpDecoder, PathsThatNameNoFileFailAtOnce)
+{
+    // an edited store can name anything: a folder threw, /dev/zero filled memory, and a
+    // pipe blocked the saver before its first frame
+    std::string fifo = ::testing::TempDir() + "hexsav_fifo_" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {::testing::TempDir(), std::string("/dev/zero"), fifo}) {
+        DecodedBitmap b;
+        std::string error;
+        EXPECT_FALSE(ReadBmpFile(path, b, &error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    ::unlink(fifo.c_str());
 }
 
 TEST(BmpDecoder, KeepsOnlyTheBottomLeftCorner)
