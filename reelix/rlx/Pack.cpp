@@ -96,9 +96,11 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
             content.nRateKind = 0;
             content.nRateP = uint32_t(ms / 10);
         } else {
+            // (2 ms + 1) / 2000 s: half a millisecond over, so that the player's
+            // truncation of p / q * 1000 gives ms even where ms / 1000 falls short.
             content.nRateKind = 2;
-            content.nRateP = uint32_t(ms);
-            content.nRateQ = 1000;
+            content.nRateP = uint32_t(2 * ms + 1);
+            content.nRateQ = 2000;
         }
     }
 

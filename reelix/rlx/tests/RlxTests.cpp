@@ -214,7 +214,9 @@ TEST(Pack, TimingAndLayoutOptions)
     Image image = Picture(4, 4, [](int x, int) { return uint32_t(x) * 0x111111u; });
     struct Case {
         int fps, intervalMs, delayMs, interval;
-    } cases[] = {{25, 0, 0, 40}, {0, 70, 0, 70}, {0, 33, 0, 33}, {0, 0, 0, 100}, {0, 0, 80, 80}, {3, 0, 80, 333}};
+    } cases[] = {{25, 0, 0, 40}, {0, 70, 0, 70}, {0, 33, 0, 33}, {0, 0, 0, 100}, {0, 0, 80, 80}, {3, 0, 80, 333},
+                 // p / q * 1000 in doubles lands just below these for q = 1000
+                 {0, 1001, 0, 1001}, {0, 2049, 0, 2049}, {0, 3599999, 0, 3599999}};
     for (const auto& c : cases) {
         PackOptions o;
         o.fps = c.fps;
@@ -222,7 +224,7 @@ TEST(Pack, TimingAndLayoutOptions)
         Image frame = image;
         frame.delayMs = c.delayMs;
         Packed p({frame}, o);
-        EXPECT_EQ(p.anim.Interval(), c.interval);
+        EXPECT_EQ(p.anim.Interval(), c.interval) << c.intervalMs;
     }
     PackOptions o;
     o.pingPong = o.doubleWidth = o.doubleHeight = true;
