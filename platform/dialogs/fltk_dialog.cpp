@@ -887,7 +887,9 @@ std::optional<std::string> choose_open_file(const std::string& title,
         if (slash != std::string::npos) {
             std::string dir = slash == 0 ? "/" : initial_path.substr(0, slash);
             chooser.directory(dir.c_str());
-            chooser.preset_file(initial_path.substr(slash + 1).c_str());
+            // FLTK's chooser takes a preset file name against the current folder, not
+            // against the one just given: the whole path keeps the folder.
+            chooser.preset_file(initial_path.c_str());
         } else {
             chooser.preset_file(initial_path.c_str());
         }

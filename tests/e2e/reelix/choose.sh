@@ -9,12 +9,9 @@ ini=$(e2e_config reelix/Reelix.ini)
 films="$E2E_TMP/films"
 mkdir -p "$films"
 reelix_test_animation "$films/film.rlx" 16x16 10
-# The dialog starts in the folder of the configured file (and FLTK's chooser, whatever
-# the folder it is given, also in the current one).
+# The dialog starts in the folder of the configured file, wherever the program starts.
 reelix_settings "$ini" "$films/gone.rlx"
-player=$(e2e_bin reelix)
-cd "$films"
-e2e_start dialog "$player" /c
+e2e_start dialog "$(e2e_bin reelix)" /c
 win=$(e2e_wait_window "^Reelix configuration$")
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 # "Change..." sits at 126, 31 (44 x 14) dialog units.
