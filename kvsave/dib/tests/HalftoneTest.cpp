@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace kvsave;
 using namespace kvsave::test;
 
@@ -143,6 +145,39 @@ TEST(Halftone, TileRepeatsFromTheBottomLeft)
     ForEach(out, [&](int x, int y, uint8_t i) { EXPECT_EQ(i, CubeIndex(x % 3, y % 2, 0)) << x << "," << y; });
 }
 
+TEST(Halftone, EachPlacementDithersAtTheRightPosition)
+{
+    // Colours between the cube levels, different in every source pixel, so both the source
+    // pixel and the threshold cell show in each output index. Stretch, tile and plain
+    // conversion dither at the output position; centring at the source position.
+    auto colour = [](int x, int y) { return RGB(20 + 9 * x, 30 + 13 * y, 40 + 5 * x + 3 * y); };
+    const DibBlock src = Make24(11, 7, colour);
+    auto expect = [&](Colorref c, int x, int y) { return HalftoneIndex(GetRValue(c), GetGValue(c), GetBValue(c), x, y); };
+    struct Case {
+        const char* name;
+        DibBlock out;
+        std::function<int(int, int)> pick; // the output pixel's index as the rule gives it; -1 for black
+    };
+    const Case cases[] = {
+        {"convert", ConvertDib(src, kPal), [&](int x, int y) { return expect(colour(x, y), x, y); }},
+        {"stretch", StretchDib(src, 23, 16, kPal),
+         [&](int x, int y) {
+             int sx = std::min((x * 11 + 11) / 23, 10), sy = std::min((y * 7 + 8) / 16, 6);
+             return expect(colour(sx, sy), x, y);
+         }},
+        {"tile", TileDib(src, kPal, 25, 17), [&](int x, int y) { return expect(colour(x % 11, y % 7), x, y); }},
+        {"centre", CenterDib(src, kPal, 21, 12),
+         [&](int x, int y) {
+             int j = x - 5, i = y - 2;
+             return j < 0 || j >= 11 || i < 0 || i >= 7 ? 0 : expect(colour(j, i), j, i);
+         }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.out.empty()) << c.name;
+        ForEach(c.out, [&](int x, int y, uint8_t i) { ASSERT_EQ(i, c.pick(x, y)) << c.name << " at " << x << "," << y; });
+    }
+}
+
 TEST(Halftone, ConvertReadsEveryDepthThroughItsTable)
 {
     const std::vector<Colorref> table = {0x000000, 0x0000FF, 0x00FF00, 0xFF0000};
@@ -169,6 +204,11 @@ TEST(Halftone, SpriteKeyColourBecomesIndexOne)
     ForEach(out, [&](int x, int y, uint8_t i) {
         bool key = x == 0 || (x == 2 && y == 2);
         EXPECT_EQ(i, key ? 1 : 255) << x << "," << y;
+    });
+    // The key is the bottom-left pixel (first stored row), not the top-left one.
+    DibBlock corner = Make24(4, 3, [&](int x, int y) { return (x + y) % 3 == 0 ? magenta : 0xFFFFFF; });
+    ForEach(ConvertSpriteDib(corner, kPal), [&](int x, int y, uint8_t i) {
+        EXPECT_EQ(i, (x + y) % 3 == 0 ? 1 : 255) << x << "," << y;
     });
 }
 

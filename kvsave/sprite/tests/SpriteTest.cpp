@@ -76,7 +76,13 @@ TEST_F(Motion, BounceReversesWithoutCorrectingThePosition)
     EXPECT_EQ(s.m_nVelX, 70);
     s.Update(&view);
     EXPECT_EQ(s.m_x, 2);
+    // Reaching 0 exactly is the edge already.
+    s.m_nVelX = -20;
+    s.Update(&view);
+    EXPECT_EQ(s.m_x, 0);
+    EXPECT_EQ(s.m_nVelX, 20);
     // The right edge: past W - width going right.
+    s.m_nVelX = 70;
     s.m_x = 625;
     s.Update(&view);
     EXPECT_EQ(s.m_x, 632);
@@ -124,6 +130,15 @@ TEST_F(Motion, EdgeModeOnePausesAfterAWrap)
     }
     EXPECT_EQ(s.m_nWait, 0);
     EXPECT_EQ(s.m_x, -9) << "released on the tick that moves it";
+    // A wrap whose rand() % 300 is 0 still pauses: the wait becomes 1.
+    uint32_t seed = 0;
+    while (platform::Rand15(seed).next() % 300 != 0)
+        ++seed;
+    platform::srand15(seed);
+    s.m_x = 640;
+    s.Update(&view);
+    EXPECT_EQ(s.m_x, -10);
+    EXPECT_EQ(s.m_nWait, 1);
     // Edge mode 0 never pauses, whatever m_nWait holds.
     s.m_nEdgeMode = 0;
     s.m_nWait = 17;
