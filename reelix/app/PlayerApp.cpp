@@ -61,8 +61,12 @@ namespace {
 std::unique_ptr<CAnimation> LoadFile(const std::string& strPath, std::string* pWhy)
 {
     CLocalMemBlock block;
-    if (!ReadAnimationFile(block, strPath, pWhy))
+    if (!ReadAnimationFile(block, strPath, pWhy)) {
+        // The caller names the file already.
+        if (pWhy->starts_with(strPath + ": "))
+            pWhy->erase(0, strPath.size() + 2);
         return nullptr;
+    }
     if (block.Size() == 0) {
         *pWhy = "the file is empty";
         return nullptr;
