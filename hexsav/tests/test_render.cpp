@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -151,6 +152,45 @@ TEST_F(Render, ShadowAdvancesTwoStepsAFrame)
     s->DrawScene();
     EXPECT_FLOAT_EQ(CStar::Motion().angle, 6.4f);
     EXPECT_FLOAT_EQ(CStar::Motion().wAngleY, 20.0f + 2 * 3.2f);
+}
+
+TEST_F(Render, DriftRangesOfEachModelAtFourToThree)
+{
+    // cube: x within +-W/3, y within [0, H/2]; star: x from -H/2 to A*H/2 (no aspect
+    // below), y from -H/3 to H/2
+    struct {
+        int model;
+        float xlo, xhi, ylo, yhi;
+    } cases[] = {{0, -16.0f / 9, 16.0f / 9, 0, 2}, {1, -2, 8.0f / 3, -4.0f / 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        _sceneconfstruct conf = Solid(false);
+        conf.iSpeed = 10;
+        std::unique_ptr<CScene> s;
+        if (c.model == 0)
+            s = Make<CCube>(conf);
+        else
+            s = Make<CStar>(conf);
+        FoldMotion& m = c.model == 0 ? CCube::Motion() : CStar::Motion();
+        float xlo = 1e9f, xhi = -1e9f, ylo = 1e9f, yhi = -1e9f;
+        for (int i = 0; i < 400; ++i) {
+            s->DrawScene();
+            xlo = std::min(xlo, m.transX);
+            xhi = std::max(xhi, m.transX);
+            ylo = std::min(ylo, m.transY);
+            yhi = std::max(yhi, m.transY);
+        }
+        // each bound is reached to within one step and never passed
+        float sx = std::fabs(m.incrTransX) + 1e-4f, sy = std::fabs(m.incrTransY) + 1e-4f;
+        EXPECT_GE(xlo, c.xlo - 1e-4f);
+        EXPECT_LT(xlo, c.xlo + sx);
+        EXPECT_LE(xhi, c.xhi + 1e-4f);
+        EXPECT_GT(xhi, c.xhi - sx);
+        EXPECT_GE(ylo, c.ylo - 1e-4f);
+        EXPECT_LT(ylo, c.ylo + sy);
+        EXPECT_LE(yhi, c.yhi + 1e-4f);
+        EXPECT_GT(yhi, c.yhi - sy);
+    }
 }
 
 TEST_F(Render, MotionSurvivesANewScene)
