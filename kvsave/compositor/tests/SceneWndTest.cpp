@@ -265,19 +265,20 @@ TEST_F(SceneWndTest, PaintBlacksOutWhatTheBufferDoesNotCover)
     ExpectWindowShowsBuffer(window, scene);
 }
 
-TEST_F(SceneWndTest, PreviewStretchesTheWholeFrameSmoothly)
+TEST_F(SceneWndTest, PreviewStretchesTheWholeFrameSmoothlyOnceATick)
 {
+    // Two sprites far apart: two dirty rectangles, but one stretched copy of the frame.
     AddSprite(doc, {100, 100, 20, 20, 10}, 255, 0, 0);
+    AddSprite(doc, {500, 400, 20, 20, -10}, 0, 0, 255);
     FakeWindow window({152, 112});
     CSceneWnd scene;
     scene.Attach(&window, true);
     scene.SetScene(&doc, 640, 480);
     window.blits.clear();
     ASSERT_TRUE(scene.Tick());
-    ASSERT_FALSE(window.blits.empty());
-    for (const auto& b : window.blits) {
-        EXPECT_EQ(b.src, (platform::Rect{0, 0, 640, 480}));
-        EXPECT_EQ(b.dst, (platform::Rect{0, 0, 152, 112}));
-        EXPECT_TRUE(b.smooth);
-    }
+    ASSERT_EQ(window.blits.size(), 1u);
+    EXPECT_EQ(window.blits[0].src, (platform::Rect{0, 0, 640, 480}));
+    EXPECT_EQ(window.blits[0].dst, (platform::Rect{0, 0, 152, 112}));
+    EXPECT_TRUE(window.blits[0].smooth);
+    EXPECT_TRUE(scene.GetDirty().IsEmpty());
 }
