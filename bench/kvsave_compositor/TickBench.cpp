@@ -88,6 +88,26 @@ void BM_TickComposeAndCopy(benchmark::State& state)
     RunTicks(state, scene);
 }
 BENCHMARK(BM_TickComposeAndCopy)->Unit(benchmark::kMicrosecond);
+
+// The preview: the 640 x 480 scene, stretched smoothly into a 320 x 240 host window.
+void BM_PreviewTick(benchmark::State& state)
+{
+    auto doc = LoadSample();
+    if (!doc) {
+        state.SkipWithError("no sample saver (build kvsave-sample or set KVSAVE_SAMPLE)");
+        return;
+    }
+    platform::srand15(1);
+    platform::HeadlessDisplay display({320, 240});
+    std::string error;
+    platform::WindowSpec spec;
+    auto window = display.create_window(spec, &error);
+    kvsave::CSceneWnd scene;
+    scene.Attach(window.get(), true);
+    scene.SetScene(doc.get(), 640, 480);
+    RunTicks(state, scene);
+}
+BENCHMARK(BM_PreviewTick)->Unit(benchmark::kMicrosecond);
 #endif
 
 } // namespace
