@@ -1,6 +1,8 @@
 // The scene reader on arbitrary bytes; what it accepts is written back, given a background
-// and played for a few ticks, so the conversions and sprite code see fuzzed images too.
+// and played for a few ticks, sprite by sprite and through the compositor, so the
+// conversions, the sprite code and the dirty rectangles see fuzzed scenes too.
 
+#include "compositor/SceneWnd.h"
 #include "dib/DIB8BPP.h"
 #include "scene/Archive.h"
 #include "scene/KvsaveDoc.h"
@@ -46,5 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             play.Render(&buffer, &all);
         }
     }
+    kvsave::CSceneWnd scene;
+    scene.SetScene(&doc, 64, 48);
+    for (int tick = 0; tick < 8; ++tick)
+        scene.Tick();
     return 0;
 }
