@@ -37,8 +37,8 @@ bool CMyWnd::Create(const platform::WindowSpec& want, std::string* error)
         *error = "the stored model " + std::to_string(m_iModel) + " is neither 0 (cube) nor 1 (star)";
         return false;
     }
-    // the desktop as it is before our window covers it
-    if (m_conf.iSurfaceStyle) {
+    // the desktop as it is before our window covers it (unless the host kept it for us)
+    if (m_conf.iSurfaceStyle && m_desktop.empty()) {
         platform::Image shot = m_display.capture_screen({0, 0, kTextureSize, kTextureSize});
         if (shot.width() == kTextureSize && shot.height() == kTextureSize) {
             m_desktop.resize(size_t(kTextureSize) * kTextureSize);

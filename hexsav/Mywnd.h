@@ -19,6 +19,9 @@ public:
 
     // Makes the window and its scene; false, with the reason, when either fails.
     bool Create(const platform::WindowSpec& want, std::string* error);
+    // The desktop to use in place of a capture (a host that already covers the screen
+    // kept it): 256 x 256, 0x00RRGGBB, top row first. Before Create.
+    void SetDesktop(std::vector<uint32_t> pixels) { m_desktop = std::move(pixels); }
 
     // SceneHost
     bool HasContext() override { return m_bContext; }

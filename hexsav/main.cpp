@@ -164,6 +164,9 @@ int main(int argc, char** argv)
         want.title = res::kAppTitle;
         want.class_name = res::kSaverClass;
         auto host = std::make_unique<HostWnd>(*display);
+        // XScreenSaver has blanked the screen before it starts us; it keeps the desktop
+        if (hosted && hostOptions->target != platform::HostOptions::Target::Windowed)
+            host->SetDesktop(HostScreenshot(hostOptions->window_id, kTextureSize));
         ok = host->Create(want, &error);
         wnd = std::move(host);
     } else {

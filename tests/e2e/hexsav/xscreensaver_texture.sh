@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# requires: hexsav shotstat hostwin
+# Under XScreenSaver the screen is already blanked when the hack starts; a textured
+# hexsav --root still shows the desktop as it was (the grey of a window at the top left),
+# from the screenshot the host keeps on its window.
+source "$(dirname "$0")/../lib.sh"
+source "$(dirname "$0")/../xscreensaver/common.bash"
+export LIBGL_ALWAYS_SOFTWARE=1
+e2e_xvfb 800x600
+e2e_host_window 400x400 >/dev/null   # grey 0x404040 at the top left
+ini="$HOST_HOME/.config/Tremwell/Zindor.ini"
+mkdir -p "$(dirname "$ini")"
+printf '[Config]\nSurface Style=1\nShadow=0\n' >"$ini"
+[ "$(id -u)" = 0 ] && chown -R nobody "$HOST_HOME/.config"
+
+host_start "$(e2e_bin hexsav)" GL
+as_host xscreensaver-command -activate >/dev/null || e2e_fail "xscreensaver-command -activate failed"
+e2e_until 15 host_saver_up || e2e_fail "xscreensaver did not start hexsav"
+textured() {
+    local shot grey drawn
+    shot=$(e2e_shot textured)
+    grey=$(e2e_shotstat count "$shot" --colour 404040/1)
+    drawn=$(e2e_shotstat count "$shot")
+    [ "$grey" -gt 300 ] && [ $((grey * 10)) -gt $((drawn * 9)) ]
+}
+e2e_until 10 textured || e2e_fail "the desktop's grey is not on the model: \
+$(e2e_shotstat count "$E2E_TMP/textured.png" --colour 404040/1) of $(e2e_shotstat count "$E2E_TMP/textured.png") pixels"
+as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
+e2e_until 10 host_saver_gone || e2e_fail "hexsav still runs after -deactivate"
+e2e_pass
