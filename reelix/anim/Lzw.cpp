@@ -1,6 +1,8 @@
 #include "anim/Lzw.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "anim/ChunkReader.h"
 
@@ -62,12 +64,16 @@ struct BackwardReader {
     }
 };
 
+// nSkip: bytes at the end of the picture that the stream does not reach; they keep
+// their pixels.
 template <bool kTransform>
-void WriteRows(BackwardReader& reader, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, const uint8_t* pXlat)
+void WriteRows(BackwardReader& reader, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, size_t nSkip,
+               const uint8_t* pXlat)
 {
-    for (int r = nRows - 1; r >= 0; --r) {
+    int nEnd = nRowBytes - int(nSkip % size_t(nRowBytes));
+    for (int r = nRows - 1 - int(nSkip / size_t(nRowBytes)); r >= 0; --r, nEnd = nRowBytes) {
         uint8_t* pRow = pTopRow + ptrdiff_t(r) * nRowStep;
-        uint8_t* p = pRow + nRowBytes;
+        uint8_t* p = pRow + nEnd;
         // Unaligned tail byte by byte, then whole dwords, then the head.
         while (p > pRow && (reinterpret_cast<uintptr_t>(p) & 3)) {
             uint8_t b;
@@ -139,6 +145,13 @@ void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int 
         return nBuffered >= nWant;
     };
 
+    // String lengths of the codes defined so far, to place a short stream from the top.
+    std::unique_ptr<uint32_t[]> pLengths(new (std::nothrow) uint32_t[nEntries]);
+    if (!pLengths)
+        return;
+    uint64_t nTotal = 0;
+    uint32_t nPrevLength = 0;
+
     uint32_t nPrev = 256;
     size_t k = 0;
     if (fill(9)) {
@@ -155,6 +168,9 @@ void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int 
                 break;
             uint32_t x = c < 256 ? uint32_t(c) : (pTable[c - 1] & 0xFFFF);
             pTable[256 + k] = nPrev << 16 | x;
+            pLengths[256 + k] = nPrevLength + 1;
+            nPrevLength = c < 256 ? 1 : pLengths[c];
+            nTotal += nPrevLength;
             nPrev = uint32_t(c);
             if (257 + k >= (uint64_t(1) << nWidth))
                 ++nWidth;
@@ -168,11 +184,13 @@ void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int 
     int nRowBytes = -nRowStep - nRowPadding;
     if (nRowBytes <= 0 || nRows <= 0)
         return;
+    const uint64_t nNeeded = uint64_t(nRowBytes) * uint64_t(nRows);
+    const size_t nSkip = nTotal < nNeeded ? size_t(nNeeded - nTotal) : 0;
     const uint8_t* pXlat = TransformTable(nBitsPerPixel);
     if (pXlat)
-        WriteRows<true>(reader, pTopRow, nRowStep, nRowBytes, nRows, pXlat);
+        WriteRows<true>(reader, pTopRow, nRowStep, nRowBytes, nRows, nSkip, pXlat);
     else
-        WriteRows<false>(reader, pTopRow, nRowStep, nRowBytes, nRows, nullptr);
+        WriteRows<false>(reader, pTopRow, nRowStep, nRowBytes, nRows, nSkip, nullptr);
 }
 
 namespace {

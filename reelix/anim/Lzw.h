@@ -13,8 +13,8 @@ unsigned LzwTableBytes(int nRecordLength);
 // Decodes the record (its length dword first) into rows of the bitmap. pTopRow is the
 // highest-addressed row, nRowStep the negative stride, nRowPadding the stride minus the
 // data bytes of a row. pTable holds LzwTableBytes(record length) bytes. A stream that runs
-// past its record or holds a code that is not yet defined ends there; the rows keep their
-// previous pixels where nothing was decoded.
+// past its record or holds a code that is not yet defined ends there; what a short stream
+// holds lands from the top left, where it belongs, and the rest keeps its previous pixels.
 void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                     uint32_t* pTable, int nBitsPerPixel);
 

@@ -424,7 +424,7 @@ TEST(Animation, DamagedRecordsKeepTheFramesBefore)
         ASSERT_TRUE(l.ok) << c.name << ": " << l.anim.Error();
         EXPECT_GE(l.anim.FrameCount(), 1) << c.name;
         EXPECT_FALSE(l.anim.Warnings().empty()) << c.name;
-        EXPECT_EQ(l.anim.GetFrame(0)->GetBits()[0], 1) << c.name;
+        EXPECT_EQ(l.anim.GetFrame(0)->PixelXrgb(0, 0), 0x010101u) << c.name; // frame 1's grey 1, top left
     }
 }
 

@@ -164,23 +164,28 @@ TEST(Lzw, LongerStreamShowsItsEnd)
     EXPECT_EQ(t.Picture(), "DEF");
 }
 
-// Damaged streams decode what they hold, laid from the end, over the previous pixels.
+// Damaged or short streams show what they hold where it belongs, from the top left; the
+// rest keeps the previous pixels.
 TEST(Lzw, MalformedStreamsStop)
 {
     struct Case {
         const char* name;
         std::vector<uint8_t> record;
         std::string picture;
+        int rowBytes = 4, rows = 1;
     } cases[] = {
-        {"code not yet defined", Record({65, 66, 259, 67, 256}), "xxAB"},
+        {"code not yet defined", Record({65, 66, 259, 67, 256}), "ABxx"},
         {"code 257 first", Record({257, 65, 256}), "xxxx"},
-        {"no end code", Record({65, 66, 67}), "xABC"},
-        {"cut inside a code", Record({65, 66, 67, 256}, 2), "xxAB"},
+        {"no end code", Record({65, 66, 67}), "ABCx"},
+        {"cut inside a code", Record({65, 66, 67, 256}, 2), "ABxx"},
         {"only the length", std::vector<uint8_t>{4, 0, 0, 0}, "xxxx"},
         {"length below 4", std::vector<uint8_t>{2, 0, 0, 0, 0xFF, 0xFF}, "xxxx"},
+        {"short by more than a row", Encode("ABCD"), "ABCDxxxxx", 3, 3},
+        {"dictionary codes, no end code", Record({65, 66, 257, 259}), "ABABABAxx", 9, 1},
+        {"short of a whole row", Encode("ABCDEF"), "ABCDEFxxx", 3, 3},
     };
     for (const auto& c : cases) {
-        Target t(4, 1);
+        Target t(c.rowBytes, c.rows);
         std::fill(t.memory.begin(), t.memory.end(), 'x');
         t.Decode(c.record);
         EXPECT_EQ(t.Picture(), c.picture) << c.name;
