@@ -7,6 +7,14 @@ source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/../xscreensaver/common.bash"
 export LIBGL_ALWAYS_SOFTWARE=1
 e2e_xvfb 800x600
+# Only the hexsav of this test's display: others of the same build may run beside it.
+host_saver_pids() {
+    local pid
+    for pid in $(pgrep -f -x "$HOST_BIN --root" 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -Eqx "DISPLAY=$DISPLAY(\.[0-9]+)?" && echo "$pid"
+    done
+    true
+}
 e2e_host_window 400x400 >/dev/null   # grey 0x404040 at the top left
 ini="$HOST_HOME/.config/Tremwell/Zindor.ini"
 mkdir -p "$(dirname "$ini")"
