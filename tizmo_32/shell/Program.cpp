@@ -52,11 +52,16 @@ std::optional<long long> parse_number(const std::string& text)
 // costs more than it saves for most figures (see bench/tizmo_32).
 int saver_threads() { return 1; }
 
-int render(std::vector<std::string> args)
+} // namespace
+
+std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& args, std::string* error)
 {
-    std::string out;
-    platform::Size size {1920, 1080};
-    PictureOverrides overrides;
+    RenderOptions options;
+    auto refuse = [&](const std::string& why) -> std::optional<RenderOptions> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> std::optional<std::string> {
@@ -67,46 +72,60 @@ int render(std::vector<std::string> args)
         if (arg == "--render") {
             auto v = value();
             if (!v || v->empty())
-                return fail("--render needs an output file name");
-            out = *v;
+                return refuse("--render needs an output file name");
+            options.out = *v;
         } else if (arg == "--size") {
             auto v = value();
             size_t x = v ? v->find('x') : std::string::npos;
             auto w = x != std::string::npos ? parse_number(v->substr(0, x)) : std::nullopt;
             auto h = x != std::string::npos ? parse_number(v->substr(x + 1)) : std::nullopt;
             if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
-                return fail("--size wants WIDTHxHEIGHT, each 1 to 16384");
-            size = {static_cast<int>(*w), static_cast<int>(*h)};
+                return refuse("--size wants WIDTHxHEIGHT, each 1 to 16384");
+            options.size = {static_cast<int>(*w), static_cast<int>(*h)};
         } else if (arg == "--figure") {
             auto v = value();
             auto n = v ? parse_number(*v) : std::nullopt;
             if (!n || *n < 0 || *n > 22)
-                return fail("--figure wants a number from 0 to 22");
-            overrides.figure = static_cast<int>(*n);
+                return refuse("--figure wants a number from 0 to 22");
+            options.overrides.figure = static_cast<int>(*n);
         } else if (arg == "--tile") {
             auto v = value();
             auto n = v ? parse_number(*v) : std::nullopt;
             if (!n || *n < 1 || *n > 6)
-                return fail("--tile wants a number from 1 to 6");
-            overrides.tile = static_cast<int>(*n);
+                return refuse("--tile wants a number from 1 to 6");
+            options.overrides.tile = static_cast<int>(*n);
         } else if (arg == "--seed") {
             auto v = value();
             auto n = v ? parse_number(*v) : std::nullopt;
             if (!n || *n < 0 || *n > 0xffffffffLL)
-                return fail("--seed wants a number from 0 to 4294967295");
-            overrides.seed = static_cast<uint32_t>(*n);
+                return refuse("--seed wants a number from 0 to 4294967295");
+            options.overrides.seed = static_cast<uint32_t>(*n);
         } else {
-            return fail("unknown option for --render: " + arg);
+            return refuse("unknown option for --render: " + arg);
         }
     }
+    if (options.out.empty())
+        return refuse("--render needs an output file name");
+    return options;
+}
+
+namespace {
+
+int render(const std::vector<std::string>& args)
+{
+    std::string error;
+    std::optional<RenderOptions> options = ParseRenderOptions(args, &error);
+    if (!options)
+        return fail(error);
+    const platform::Size size = options->size;
+    const std::string& out = options->out;
     auto display = platform::Display::open_headless(size);
     TMyScrnSavApp app;
-    app.overrides = overrides;
+    app.overrides = options->overrides;
     app.threads = saver_threads();
     platform::WindowSpec spec;
     spec.kind = platform::WindowKind::FullScreen;
     spec.size = size;
-    std::string error;
     if (!app.InitMainWindow(*display, spec, &error))
         return fail("cannot make the picture: " + error, 1);
     app.SaverWindow->NewPicture();

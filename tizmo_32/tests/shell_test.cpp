@@ -464,6 +464,26 @@ TEST_F(ConfigHome, RenderWritesThePicture)
     EXPECT_EQ(image->height(), 200);
 }
 
+TEST(RenderOptions, EachOptionLandsInItsPlaceAndTheRestKeepsItsDefault)
+{
+    std::string error;
+    auto all = ParseRenderOptions({"--seed", "4294967295", "--tile", "6", "--render", "a.png", "--figure", "0",
+                                   "--size", "7x16384"},
+                                  &error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_EQ(all->out, "a.png");
+    EXPECT_EQ(all->size, (platform::Size {7, 16384}));
+    EXPECT_EQ(all->overrides.figure, 0);
+    EXPECT_EQ(all->overrides.tile, 6);
+    EXPECT_EQ(all->overrides.seed, 4294967295u);
+    auto plain = ParseRenderOptions({"--render", "b.png"}, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->size, (platform::Size {1920, 1080}));
+    EXPECT_FALSE(plain->overrides.figure || plain->overrides.tile || plain->overrides.seed);
+    EXPECT_FALSE(ParseRenderOptions({"--size", "10x10"}, &error)); // no output file
+    EXPECT_NE(error.find("--render"), std::string::npos);
+}
+
 TEST_F(ConfigHome, RenderRefusesBadOptions)
 {
     fs::path out = m_home / "x.png";

@@ -1,0 +1,41 @@
+// The command line of tizmo_32: the host switches, the dialog switch and the --render
+// options, as RunProgram takes them apart. Arguments are separated by newlines.
+#include "shell/Program.h"
+#include "shell/ScrnSav.h"
+
+#include "platform/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<std::string> args(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n')
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    std::string error;
+    if (auto options = tizmo::ParseRenderOptions(args, &error)) {
+        if (options->size.width < 1 || options->size.height < 1 || options->size.width > 16384
+            || options->size.height > 16384)
+            __builtin_trap();
+        if (options->overrides.figure && (*options->overrides.figure < 0 || *options->overrides.figure > 22))
+            __builtin_trap();
+        if (options->overrides.tile && (*options->overrides.tile < 1 || *options->overrides.tile > 6))
+            __builtin_trap();
+        if (options->out.empty())
+            __builtin_trap();
+    }
+    std::vector<std::string> rest = args;
+    if (platform::take_host_options(rest, &error)) {
+        std::string argument_string;
+        for (const auto& arg : rest)
+            argument_string += (argument_string.empty() ? "" : " ") + arg;
+        (void)tizmo::TScrnSavApp::IsConfigArgument(argument_string);
+    }
+    return 0;
+}
