@@ -31,8 +31,17 @@ host_cleanup() {
 }
 trap 'host_cleanup; e2e_cleanup' EXIT
 
+# Processes whose command line matches, and that this test's xscreensaver started (they
+# have its HOME): other tests may run the same program at the same time.
+host_pids() {
+    local pid
+    for pid in $(pgrep -f "$@" 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "HOME=$HOST_HOME" && echo "$pid"
+    done
+    return 0
+}
 # The processes running our program (matched by its full path, nothing broader).
-host_saver_pids() { pgrep -f -x "$HOST_BIN --root" 2>/dev/null || true; }
+host_saver_pids() { host_pids -x "$HOST_BIN --root"; }
 host_saver_up() { [ -n "$(host_saver_pids)" ]; }
 host_saver_gone() { [ -z "$(host_saver_pids)" ]; }
 
@@ -104,8 +113,8 @@ host_run() {
     as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
     e2e_until 10 host_saver_gone || e2e_fail "the saver is still running after -deactivate: $(host_saver_pids)"
     # No stray child of it either: nothing left that runs from the build's programs.
-    local stray; stray="$(pgrep -f "^$HOST_BIN( |$)" || true)"
-    [ -z "$stray" ] || e2e_fail "stray processes: $stray"
+    local stray; stray="$(host_pids "^$HOST_BIN( |$)")"
+    [ -z "$stray" ] || { ps -o pid,ppid,user,stat,args -p "$stray" >&2; e2e_fail "stray processes: $stray"; }
     grep -q "forked \"$HOST_BIN --root\"" "$(e2e_logfile host)" || e2e_fail "xscreensaver did not report starting the saver"
     # Killing a hack is what the host does; anything else it reports as a crash.
     if grep -E "crashed|exited abnormally|dumped core|signal [0-9]+ \(SIG(SEGV|ABRT|BUS|FPE|ILL)" "$(e2e_logfile host)"; then
