@@ -13,7 +13,10 @@ const char* const kUsage =
     "  --render        the frame after N timer ticks, with the stored options, as a PNG\n"
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID\n"
-    "  --window        run in an ordinary window (Escape ends it)\n";
+    "  --window        run in an ordinary window (Escape ends it)\n"
+    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/Tremwell/Zindor.ini, section [Config]:\n"
+    "  Model, Surface Style, Texture Quality, Texture Type, Bitmap File, Front Color,\n"
+    "  Back Color, Speed, Size, Shadow, Ground.\n";
 
 bool MatchOption(const std::string& arg, const std::string& option)
 {

@@ -21,10 +21,15 @@ namespace {
 
 const char* const kUsage =
     "usage: kvsave [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
-    "  /s        full screen\n"
-    "  /p ID     preview in the X window ID (also /l ID)\n"
-    "  /c        settings (the default)\n"
-    "  /a        password change\n";
+    "  /s              full screen; a key, a click or moving the mouse ends it\n"
+    "  /p ID           preview in the X window ID, decimal or 0x-hex (also /l ID)\n"
+    "  /c              the speed dialog (the default)\n"
+    "  /a              password change (the screen locker's business on Linux)\n"
+    "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  --window-id ID  draw into window ID\n"
+    "  --window        run in an ordinary window (Escape ends it)\n"
+    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini, section [settings]:\n"
+    "  speed (1 to 100, 100 the fastest).\n";
 
 std::string Caption()
 {
@@ -95,6 +100,10 @@ int Play(const kvsave::SaverCommand& command)
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::string error;
     std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
     if (!command) {

@@ -177,11 +177,27 @@ void Usage(const std::string& strText)
                  strText.c_str());
 }
 
+const char* const kHelp =
+    "usage: reelix [/s | /c]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
+    "  /s              play the configured animation full screen; any input ends it\n"
+    "  /c, none        the settings dialog\n"
+    "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
+    "  --window-id ID  draw into window ID (decimal or 0x-hex)\n"
+    "  --window        run in an ordinary window (Escape ends it)\n"
+    "With no animation configured, or one it cannot play, the bundled sample plays.\n"
+    "Neighbours named in the settings take the picture over UDP port 15878.\n"
+    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/reelix/Reelix.ini:\n"
+    "  [Film] Name; [Config] Bouncing, Fast, AutoReverse; [Network] Left, Right.\n";
+
 } // namespace
 
 int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& openDisplay)
 {
     std::vector<std::string> args = argsIn;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     std::string error;
     auto host = platform::take_host_options(args, &error);
     if (!host) {

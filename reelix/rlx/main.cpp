@@ -10,14 +10,14 @@
 
 namespace {
 
-void Usage()
+void Usage(std::FILE* out = stderr)
 {
     std::fputs("usage: rlx info FILE.rlx\n"
                "       rlx extract FILE.rlx DIR\n"
                "       rlx create -o OUT.rlx [--fps N | --interval MS] [--ping-pong] [--double-width]\n"
                "                  [--double-height] [--depth 1|2|4|8|16|32 | --true-colour] [--name NAME]\n"
                "                  INPUT.png|INPUT.gif...\n",
-               stderr);
+               out);
 }
 
 } // namespace
@@ -37,7 +37,7 @@ static int Run(int argc, char** argv)
     if (command == "create")
         return rlx::Create(std::vector<std::string>(args.begin() + 1, args.end()));
     if (command == "-h" || command == "--help" || command == "help") {
-        Usage();
+        Usage(stdout);
         return 0;
     }
     Usage();
