@@ -161,7 +161,7 @@ Image X11Display::capture_screen(Rect area)
     if (!shot || trap.failed()) {
         if (shot)
             XDestroyImage(shot);
-        return out;
+        return Image(); // unreadable: let the caller fall back rather than show black
     }
     for (int y = 0; y < y1 - y0; ++y) {
         uint32_t* row = out.row32(y0 - area.y + y) + (x0 - area.x);

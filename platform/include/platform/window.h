@@ -83,7 +83,8 @@ public:
     // is not a window, say).
     virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, std::string* error) = 0;
 
-    // The given part of the screen as it is now (before the saver's own window appears).
+    // The given part of the screen as it is now (before the saver's own window appears);
+    // parts beyond the screen are black. An empty image when the screen cannot be read.
     virtual Image capture_screen(Rect area) = 0;
 
     // One running instance per name on this display (an X selection): true when this
