@@ -1,6 +1,6 @@
 # XScreenSaver as the host: the real daemon, on the test's Xvfb, as an unprivileged user,
 # runs one of our savers as its only hack. Source after lib.sh, then call
-#   host_run SAVER-PROGRAM [GL]
+#   host_run SAVER-PROGRAM [MIN-PIXELS]
 # which activates the host, waits for the saver to draw in the host's window, deactivates
 # it and checks that the saver is gone.
 
@@ -47,7 +47,6 @@ host_saver_gone() { [ -z "$(host_saver_pids)" ]; }
 
 host_start() {
     HOST_BIN="$1"
-    local gl="${2:+GL: }"
     as_host test -x "$HOST_BIN" || e2e_skip "$HOST_BIN cannot be run by the unprivileged user"
     cat >"$HOST_HOME/.xscreensaver" <<XS
 mode:		one
@@ -60,10 +59,11 @@ fade:		False
 unfade:		False
 dpmsEnabled:	False
 grabDesktopImages: False
-programs:	\\
-		$gl$HOST_BIN --root	\\n\\
-
 XS
+    # The list comes from the helper the install offers users, so the host reads its output.
+    bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
+        || e2e_fail "add-to-xscreensaver failed"
+    grep -q "$HOST_BIN --root" "$HOST_HOME/.xscreensaver" || e2e_fail "add-to-xscreensaver wrote no line"
     [ "$(id -u)" = 0 ] && chown nobody "$HOST_HOME/.xscreensaver"
     e2e_start host as_host xscreensaver -no-splash -verbose
     e2e_until 10 as_host xscreensaver-command -time >/dev/null 2>&1 \
@@ -84,10 +84,10 @@ host_drawn() {
     [ "$count" -ge "$2" ]
 }
 
-# host_run PROGRAM [GL] [MIN-PIXELS]
+# host_run PROGRAM [MIN-PIXELS]
 host_run() {
-    local min="${3:-2000}"
-    host_start "$1" "${2:-}"
+    local min="${2:-2000}"
+    host_start "$1"
     e2e_shot before >/dev/null
     as_host xscreensaver-command -activate >/dev/null || e2e_fail "xscreensaver-command -activate failed"
     e2e_until 15 host_saver_up \

@@ -4,5 +4,5 @@
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.bash"
 e2e_xvfb 800x600
-host_run "$(e2e_bin hexsav)" GL
+host_run "$(e2e_bin hexsav)"
 e2e_pass
