@@ -74,11 +74,6 @@ bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error)
         *error = "no scene slot found: not a kvsave player";
         return false;
     }
-    auto again = std::search(it + 1, file.end(), marker.begin(), marker.end());
-    if (again != file.end()) {
-        *error = "more than one scene slot found";
-        return false;
-    }
     size_t at = size_t(it - file.begin());
     if (file.size() - at < sizeof(kvsave::AppendedSlot)) {
         *error = "the scene slot is cut off";
@@ -89,6 +84,19 @@ bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error)
     slot->sceneOffset = o[0] | (o[1] << 8) | (o[2] << 16) | (uint32_t(o[3]) << 24);
     const char* t = reinterpret_cast<const char*>(file.data() + at + kvsave::kSlotTitleField);
     slot->titleAndNotice.assign(t, strnlen(t, kvsave::kTitleSlotSize));
+
+    // A second marker in the player part means we cannot tell which slot is the player's.
+    // The slot's own title and the appended scene are text of the author's, and may hold
+    // the marker's letters without harm.
+    size_t playerEnd = file.size();
+    if (slot->sceneOffset > at + sizeof(kvsave::AppendedSlot) && slot->sceneOffset < file.size())
+        playerEnd = slot->sceneOffset;
+    auto again = std::search(file.begin() + std::ptrdiff_t(at + sizeof(kvsave::AppendedSlot)),
+                             file.begin() + std::ptrdiff_t(playerEnd), marker.begin(), marker.end());
+    if (again != file.begin() + std::ptrdiff_t(playerEnd)) {
+        *error = "more than one scene slot found";
+        return false;
+    }
     return true;
 }
 

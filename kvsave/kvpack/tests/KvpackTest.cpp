@@ -261,6 +261,21 @@ TEST(SaverFile, PackExtractAndRepack)
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
 
+TEST(SaverFile, TheMarkersLettersInTitlesAreNoSecondSlot)
+{
+    const std::string marker = std::string("KvSave") + "SceneSlot"; // kept in two pieces, as the tool does
+    kvsave::CKvsaveDoc doc;
+    doc.OnNewDocument();
+    doc.m_strTitle = marker;
+    Bytes player = Probe(), saver, back;
+    std::string error;
+    ASSERT_TRUE(MakeSaver(player, doc.SaveToBytes(), marker, &saver, &error)) << error;
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;
+    EXPECT_EQ(slot.titleAndNotice, marker);
+    EXPECT_TRUE(SceneOfSaver(saver, &back, &error)) << error;
+}
+
 TEST(SaverFile, FinishedSaverFindsItsSceneFromALongPath)
 {
     // The player reads its own file whatever the length of its path.
