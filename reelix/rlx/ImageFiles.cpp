@@ -66,6 +66,13 @@ uint32_t MapColour(const ColorMapObject* map, int index)
     return 0xFF000000 | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
 }
 
+// giflib has no text for some of its codes (a file that ends inside its header, say).
+std::string GifError(int code)
+{
+    const char* text = GifErrorString(code);
+    return text ? text : "not a readable GIF file";
+}
+
 } // namespace
 
 bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
@@ -73,11 +80,11 @@ bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& e
     int err = 0;
     GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
     if (!gif) {
-        error = path + ": " + GifErrorString(err);
+        error = path + ": " + GifError(err);
         return false;
     }
     if (DGifSlurp(gif) != GIF_OK) {
-        error = path + ": " + GifErrorString(gif->Error);
+        error = path + ": " + GifError(gif->Error);
         DGifCloseFile(gif, &err);
         return false;
     }
@@ -147,7 +154,7 @@ bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* i
     int err = 0;
     GifFileType* gif = EGifOpen(&out, WriteToVector, &err);
     if (!gif) {
-        error = GifErrorString(err);
+        error = GifError(err);
         return false;
     }
     int bits = 1;
@@ -163,10 +170,10 @@ bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* i
     for (int y = 0; ok && y < height; ++y)
         ok = EGifPutLine(gif, const_cast<GifPixelType*>(indices + size_t(y) * width), width) == GIF_OK;
     if (!ok)
-        error = GifErrorString(gif->Error);
+        error = GifError(gif->Error);
     GifFreeMapObject(map);
     if (EGifCloseFile(gif, &err) != GIF_OK && ok) {
-        error = GifErrorString(err);
+        error = GifError(err);
         ok = false;
     }
     return ok;

@@ -316,6 +316,8 @@ TEST(Commands, BadInput)
     EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/missing.png"}), 1);
     std::ofstream(dir + "/text.png") << "not a picture";
     EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/text.png"}), 1);
+    std::ofstream(dir + "/short.gif") << "GIF89a\251"; // ends inside its header
+    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/short.gif"}), 1);
     EXPECT_FALSE(Exists(dir + "/x.rlx"));
 
     std::ofstream(dir + "/bad.rlx") << "RLXF\x10\0\0\0garbage!";
