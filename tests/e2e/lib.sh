@@ -75,7 +75,7 @@ e2e_xvfb() {
     local size="${1:-1024x768}" fdfile="$E2E_TMP/xvfb.display"
     exec {E2E_XVFB_FD}>"$fdfile"
     Xvfb -displayfd "$E2E_XVFB_FD" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
+    e2e_track $!
     exec {E2E_XVFB_FD}>&-
     local i
     for i in $(seq 100); do
@@ -86,14 +86,19 @@ e2e_xvfb() {
     export DISPLAY=":$(head -n1 "$fdfile")"
 }
 
+# e2e_track PID: ends PID with the test too, even when called in a subshell.
+e2e_track() {
+    E2E_PIDS+=("$1")
+    echo "$1" >>"$E2E_TMP/pids"
+}
+
 # e2e_start NAME COMMAND...: runs a program in the background, output in NAME.log;
 # its pid is in E2E_PID_<NAME>.
 e2e_start() {
     local name="$1"; shift
     "$@" >"$E2E_TMP/$name.log" 2>&1 &
     local pid=$!
-    E2E_PIDS+=("$pid")
-    echo "$pid" >>"$E2E_TMP/pids"
+    e2e_track "$pid"
     printf -v "E2E_PID_$name" '%s' "$pid"
 }
 e2e_pid() { local v="E2E_PID_$1"; echo "${!v}"; }

@@ -38,7 +38,7 @@ xserver() {
     local ns="$1" name="$2" fdfile="$E2E_TMP/$2.display"
     exec {fd}>"$fdfile"
     ip netns exec "$ns" Xvfb -displayfd "$fd" -screen 0 480x360x24 -nolisten tcp -noreset >"$E2E_TMP/$name-xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
+    e2e_track $!  # this runs in $(...): the harness's list must hear of it
     exec {fd}>&-
     local i
     for i in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
