@@ -80,8 +80,8 @@ void BM_TickComposeAndCopy(benchmark::State& state)
     platform::srand15(1);
     platform::HeadlessDisplay display({kWidth, kHeight});
     std::string error;
-    platform::WindowSpec spec;
-    auto window = display.create_window(spec, &error);
+    platform::WindowSpec window_spec;
+    auto window = display.create_window(window_spec, &error);
     kvsave::CSceneWnd scene;
     scene.Attach(window.get(), false);
     scene.SetScene(doc.get(), kWidth, kHeight);
@@ -100,8 +100,8 @@ void BM_PreviewTick(benchmark::State& state)
     platform::srand15(1);
     platform::HeadlessDisplay display({320, 240});
     std::string error;
-    platform::WindowSpec spec;
-    auto window = display.create_window(spec, &error);
+    platform::WindowSpec window_spec;
+    auto window = display.create_window(window_spec, &error);
     kvsave::CSceneWnd scene;
     scene.Attach(window.get(), true);
     scene.SetScene(doc.get(), 640, 480);

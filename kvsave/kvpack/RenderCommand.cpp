@@ -89,9 +89,9 @@ int RunRender(const Args& args)
         return Fail(path + ": " + error);
 
     platform::HeadlessDisplay display({width, height});
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::FullScreen;
-    auto window = display.create_window(spec, &error);
+    platform::WindowSpec window_spec;
+    window_spec.kind = platform::WindowKind::FullScreen;
+    auto window = display.create_window(window_spec, &error);
     if (!window)
         return Fail(error);
     kvsave::CSceneWnd compositor;

@@ -26,10 +26,10 @@ SaverWindow::~SaverWindow()
     }
 }
 
-bool SaverWindow::Create(Kind kind, const platform::WindowSpec& spec, std::string* error)
+bool SaverWindow::Create(Kind kind, const platform::WindowSpec& window_spec, std::string* error)
 {
     m_kind = kind;
-    m_window = m_display.create_window(spec, error);
+    m_window = m_display.create_window(window_spec, error);
     if (!m_window)
         return false;
     m_pointerAtStart = m_display.pointer_position();

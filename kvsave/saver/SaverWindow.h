@@ -29,9 +29,9 @@ public:
     SaverWindow(const SaverWindow&) = delete;
     SaverWindow& operator=(const SaverWindow&) = delete;
 
-    // Makes the window (spec from the caller: kind, parent, title), starts the scene and
+    // Makes the window (kind, parent and title from the caller), starts the scene and
     // its timer. False, with the reason in *error, when the window cannot be made.
-    bool Create(Kind kind, const platform::WindowSpec& spec, std::string* error);
+    bool Create(Kind kind, const platform::WindowSpec& window_spec, std::string* error);
     // Stops the timer, frees the scene and tells the loop to quit; the window stays until
     // this object goes. Idempotent.
     void Destroy();

@@ -68,27 +68,27 @@ int Play(const kvsave::SaverCommand& command)
         return 1;
     }
 
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::FullScreen;
-    spec.title = "Screen Saver";
-    spec.class_name = "kvsave";
-    spec.size = {640, 480};
+    platform::WindowSpec window_spec;
+    window_spec.kind = platform::WindowKind::FullScreen;
+    window_spec.title = "Screen Saver";
+    window_spec.class_name = "kvsave";
+    window_spec.size = {640, 480};
     kvsave::SaverWindow::Kind kind = kvsave::SaverWindow::Kind::FullScreen;
     if (command.mode == kvsave::SaverCommand::Mode::Preview) {
-        spec.kind = platform::WindowKind::Child;
-        spec.parent = command.window;
-        spec.title = "Preview";
+        window_spec.kind = platform::WindowKind::Child;
+        window_spec.parent = command.window;
+        window_spec.title = "Preview";
         kind = kvsave::SaverWindow::Kind::Preview;
     } else if (command.mode == kvsave::SaverCommand::Mode::Host) {
-        spec = platform::host_window_spec(command.host, *display, spec);
-        if (spec.kind == platform::WindowKind::Normal)
+        window_spec = platform::host_window_spec(command.host, *display, window_spec);
+        if (window_spec.kind == platform::WindowKind::Normal)
             kind = kvsave::SaverWindow::Kind::Windowed;
-        else if (spec.kind == platform::WindowKind::Child)
+        else if (window_spec.kind == platform::WindowKind::Child)
             kind = kvsave::SaverWindow::Kind::Host;
     }
 
     kvsave::SaverWindow saver(*display, std::move(doc), speed);
-    if (!saver.Create(kind, spec, &error)) {
+    if (!saver.Create(kind, window_spec, &error)) {
         std::fprintf(stderr, "kvsave: %s\n", error.c_str());
         return 1;
     }

@@ -4,9 +4,9 @@
 
 namespace platform {
 
-HeadlessWindow::HeadlessWindow(Loop& loop, WindowSpec spec, Size size)
+HeadlessWindow::HeadlessWindow(Loop& loop, WindowSpec window_spec, Size size)
     : m_loop(loop)
-    , m_spec(std::move(spec))
+    , m_spec(std::move(window_spec))
     , m_image(std::max(size.width, 1), std::max(size.height, 1), PixelFormat::Xrgb32)
 {
 }
@@ -67,16 +67,16 @@ HeadlessDisplay::HeadlessDisplay(Size screen)
 {
 }
 
-std::unique_ptr<Window> HeadlessDisplay::create_window(const WindowSpec& spec, std::string* error)
+std::unique_ptr<Window> HeadlessDisplay::create_window(const WindowSpec& window_spec, std::string* error)
 {
-    Size size = spec.kind == WindowKind::FullScreen ? m_screen : spec.size;
+    Size size = window_spec.kind == WindowKind::FullScreen ? m_screen : window_spec.size;
     if (size.width <= 0 || size.height <= 0) {
         if (error)
             *error = "cannot create a window of " + std::to_string(size.width) + " x " +
                 std::to_string(size.height) + " pixels";
         return nullptr;
     }
-    auto window = std::make_unique<HeadlessWindow>(m_loop, spec, size);
+    auto window = std::make_unique<HeadlessWindow>(m_loop, window_spec, size);
     window->m_display = this;
     m_windows.push_back(window.get());
     return window;

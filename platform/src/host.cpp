@@ -82,24 +82,24 @@ std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std
 
 WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback)
 {
-    WindowSpec spec = std::move(fallback);
+    WindowSpec window_spec = std::move(fallback);
     switch (options.target) {
     case HostOptions::Target::None:
         break;
     case HostOptions::Target::Root:
-        spec.kind = WindowKind::Child;
-        spec.parent = options.window_id ? options.window_id : display.root_window();
-        spec.size = display.screen_size();
+        window_spec.kind = WindowKind::Child;
+        window_spec.parent = options.window_id ? options.window_id : display.root_window();
+        window_spec.size = display.screen_size();
         break;
     case HostOptions::Target::WindowId:
-        spec.kind = WindowKind::Child;
-        spec.parent = options.window_id;
+        window_spec.kind = WindowKind::Child;
+        window_spec.parent = options.window_id;
         break;
     case HostOptions::Target::Windowed:
-        spec.kind = WindowKind::Normal;
+        window_spec.kind = WindowKind::Normal;
         break;
     }
-    return spec;
+    return window_spec;
 }
 
 } // namespace platform

@@ -7,21 +7,21 @@ using namespace platform;
 TEST(Headless, WindowsTakeTheirSizes)
 {
     HeadlessDisplay display({320, 200});
-    WindowSpec spec;
-    auto full = display.create_window(spec, nullptr);
+    WindowSpec window_spec;
+    auto full = display.create_window(window_spec, nullptr);
     EXPECT_EQ(full->size(), (Size {320, 200}));
-    spec.kind = WindowKind::Normal;
-    spec.size = {100, 50};
-    auto normal = display.create_window(spec, nullptr);
+    window_spec.kind = WindowKind::Normal;
+    window_spec.size = {100, 50};
+    auto normal = display.create_window(window_spec, nullptr);
     EXPECT_EQ(normal->size(), (Size {100, 50}));
     EXPECT_EQ(display.windows().size(), 2u);
     full.reset();
     ASSERT_EQ(display.windows().size(), 1u);
     EXPECT_EQ(display.windows()[0], normal.get());
 
-    spec.size = {0, 10};
+    window_spec.size = {0, 10};
     std::string error;
-    EXPECT_FALSE(display.create_window(spec, &error));
+    EXPECT_FALSE(display.create_window(window_spec, &error));
     EXPECT_FALSE(error.empty());
 }
 

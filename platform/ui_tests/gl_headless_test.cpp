@@ -160,11 +160,11 @@ TEST_F(GlHeadless, RefusesSillySizes)
 TEST_F(GlHeadless, HeadlessWindowsGetNoGlxContext)
 {
     auto display = Display::open_headless({320, 240});
-    WindowSpec spec;
-    spec.kind = WindowKind::Normal;
-    spec.opengl = true;
+    WindowSpec window_spec;
+    window_spec.kind = WindowKind::Normal;
+    window_spec.opengl = true;
     std::string error;
-    auto window = display->create_window(spec, &error);
+    auto window = display->create_window(window_spec, &error);
     ASSERT_TRUE(window) << error;
     EXPECT_FALSE(GlContext::for_window(*display, *window, &error));
     EXPECT_NE(error.find("headless"), std::string::npos) << error;

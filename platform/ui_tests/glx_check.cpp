@@ -52,13 +52,13 @@ int main(int argc, char** argv)
     if (GlContext::for_window(*headless, *memory_window, &error))
         return failed("a headless window got a GLX context");
 
-    WindowSpec spec;
-    spec.kind = WindowKind::Normal;
-    spec.size = {160, 120};
-    spec.title = "glx check";
-    spec.class_name = "glx_check";
-    spec.opengl = true;
-    auto window = display->create_window(spec, &error);
+    WindowSpec window_spec;
+    window_spec.kind = WindowKind::Normal;
+    window_spec.size = {160, 120};
+    window_spec.title = "glx check";
+    window_spec.class_name = "glx_check";
+    window_spec.opengl = true;
+    auto window = display->create_window(window_spec, &error);
     if (!window)
         return failed(error);
     auto gl = GlContext::for_window(*display, *window, &error);

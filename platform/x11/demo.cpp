@@ -98,13 +98,13 @@ int main(int argc, char** argv)
         if (!mine)
             return 3;
     }
-    WindowSpec spec;
-    spec.kind = WindowKind::FullScreen;
-    spec.title = "platform demo";
-    spec.class_name = "platform_x11_demo";
-    spec.opengl = gl;
-    spec = host_window_spec(*host, *display, spec);
-    auto window = display->create_window(spec, &error);
+    WindowSpec window_spec;
+    window_spec.kind = WindowKind::FullScreen;
+    window_spec.title = "platform demo";
+    window_spec.class_name = "platform_x11_demo";
+    window_spec.opengl = gl;
+    window_spec = host_window_spec(*host, *display, window_spec);
+    auto window = display->create_window(window_spec, &error);
     if (!window) {
         std::fprintf(stderr, "platform_x11_demo: %s\n", error.c_str());
         return 1;

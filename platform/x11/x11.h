@@ -45,7 +45,7 @@ public:
     Loop& loop() override { return m_loop; }
     Size screen_size() const override;
     Point pointer_position() const override;
-    std::unique_ptr<platform::Window> create_window(const WindowSpec& spec, std::string* error) override;
+    std::unique_ptr<platform::Window> create_window(const WindowSpec& window_spec, std::string* error) override;
     Image capture_screen(Rect area) override;
     bool claim_instance(const std::string& name) override;
     void* native_display() const override { return m_display; }
@@ -83,7 +83,7 @@ private:
 class X11Window final : public platform::Window {
 public:
     // Null, with the reason, when the window cannot be made.
-    static std::unique_ptr<X11Window> create(X11Display& display, const WindowSpec& spec, std::string* error);
+    static std::unique_ptr<X11Window> create(X11Display& display, const WindowSpec& window_spec, std::string* error);
     ~X11Window() override;
 
     Size size() const override { return m_size; }
@@ -100,7 +100,7 @@ public:
     ::Window parent() const { return m_spec.kind == WindowKind::Child ? m_spec.parent : 0; }
 
 private:
-    X11Window(X11Display& display, const WindowSpec& spec);
+    X11Window(X11Display& display, const WindowSpec& window_spec);
     bool make(std::string* error);
     void grab();
     void ensure_buffer();

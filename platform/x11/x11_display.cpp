@@ -140,9 +140,9 @@ Point X11Display::pointer_position() const
     return {rx, ry};
 }
 
-std::unique_ptr<platform::Window> X11Display::create_window(const WindowSpec& spec, std::string* error)
+std::unique_ptr<platform::Window> X11Display::create_window(const WindowSpec& window_spec, std::string* error)
 {
-    return X11Window::create(*this, spec, error);
+    return X11Window::create(*this, window_spec, error);
 }
 
 Image X11Display::capture_screen(Rect area)

@@ -47,15 +47,15 @@ XVisualInfo* choose_gl_visual(::Display* display, int screen)
 
 } // namespace
 
-X11Window::X11Window(X11Display& display, const WindowSpec& spec)
+X11Window::X11Window(X11Display& display, const WindowSpec& window_spec)
     : m_display(display)
-    , m_spec(spec)
+    , m_spec(window_spec)
 {
 }
 
-std::unique_ptr<X11Window> X11Window::create(X11Display& display, const WindowSpec& spec, std::string* error)
+std::unique_ptr<X11Window> X11Window::create(X11Display& display, const WindowSpec& window_spec, std::string* error)
 {
-    auto window = std::unique_ptr<X11Window>(new X11Window(display, spec));
+    auto window = std::unique_ptr<X11Window>(new X11Window(display, window_spec));
     if (!window->make(error))
         return nullptr;
     return window;

@@ -109,7 +109,7 @@ bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std
     return false;
 }
 
-bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& spec,
+bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& window_spec,
                             const CSettings& settings, std::string* pError)
 {
     g_bBouncing = settings.bBouncing != 0;
@@ -118,7 +118,7 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
 
     platform::srand15(SeedFromTime(platform::system_time()));
 
-    m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, spec);
+    m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, window_spec);
     if (!m_pMainWnd->Start(pError)) {
         m_pMainWnd.reset();
         return false;
@@ -230,12 +230,12 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     platform::WindowSpec fallback;
     fallback.kind = platform::WindowKind::FullScreen;
     fallback.class_name = "Reelix";
-    platform::WindowSpec spec = platform::host_window_spec(*host, *display, fallback);
-    if (spec.kind == platform::WindowKind::Normal)
-        spec.title = "Reelix";
-    if (spec.class_name.empty())
-        spec.class_name = "Reelix";
-    if (!app.StartSaver(*display, spec, settings, &error)) {
+    platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, fallback);
+    if (window_spec.kind == platform::WindowKind::Normal)
+        window_spec.title = "Reelix";
+    if (window_spec.class_name.empty())
+        window_spec.class_name = "Reelix";
+    if (!app.StartSaver(*display, window_spec, settings, &error)) {
         std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
         return 1;
     }

@@ -36,7 +36,7 @@ public:
 
     // Steps 3 to 6 of the start: settings, seed, window, socket. False, with the reason,
     // when the window cannot be made.
-    bool StartSaver(platform::Display& display, const platform::WindowSpec& spec, const CSettings& settings,
+    bool StartSaver(platform::Display& display, const platform::WindowSpec& window_spec, const CSettings& settings,
                     std::string* pError);
     // The idle step: with Fast, one Draw and at once again.
     int OnIdle();

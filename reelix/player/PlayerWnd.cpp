@@ -28,10 +28,10 @@ platform::Rect ToRect(const RECT& r)
 
 } // namespace
 
-CPlayerWnd::CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec spec)
+CPlayerWnd::CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec)
     : m_display(display)
     , m_animation(animation)
-    , m_spec(std::move(spec))
+    , m_spec(std::move(window_spec))
     , m_motion(Rand)
 {
 }

@@ -21,7 +21,7 @@ public:
     static constexpr int kTimerId = 42;
 
     // Draws the initial heading from the program's generator; seed it first.
-    CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec spec);
+    CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec);
     ~CPlayerWnd();
     CPlayerWnd(const CPlayerWnd&) = delete;
     CPlayerWnd& operator=(const CPlayerWnd&) = delete;

@@ -123,10 +123,10 @@ int render(const std::vector<std::string>& args)
     TMyScrnSavApp app;
     app.overrides = options->overrides;
     app.threads = saver_threads();
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::FullScreen;
-    spec.size = size;
-    if (!app.InitMainWindow(*display, spec, &error))
+    platform::WindowSpec window_spec;
+    window_spec.kind = platform::WindowKind::FullScreen;
+    window_spec.size = size;
+    if (!app.InitMainWindow(*display, window_spec, &error))
         return fail("cannot make the picture: " + error, 1);
     app.SaverWindow->NewPicture();
     auto* window = dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window());
@@ -171,9 +171,9 @@ int RunProgram(std::vector<std::string> args)
     full.kind = platform::WindowKind::FullScreen;
     full.title = kSaverTitle;
     full.class_name = kSaverTitle;
-    platform::WindowSpec spec = platform::host_window_spec(*host, *display, full);
+    platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, full);
     app.threads = saver_threads();
-    int code = app.RunSaver(*display, spec, &error);
+    int code = app.RunSaver(*display, window_spec, &error);
     if (code != 0 && !error.empty())
         return fail("cannot make the window: " + error, code);
     return code;

@@ -22,12 +22,12 @@ TScrnSavWindow::TScrnSavWindow(TScrnSavApp& app, platform::Display& display, std
 
 TScrnSavWindow::~TScrnSavWindow() = default; // the platform shows the pointer again with the window gone
 
-bool TScrnSavWindow::Create(platform::WindowSpec spec, std::string* error)
+bool TScrnSavWindow::Create(platform::WindowSpec window_spec, std::string* error)
 {
-    spec.title = m_title;
-    if (spec.class_name.empty())
-        spec.class_name = ClassName();
-    m_window = m_display.create_window(spec, error);
+    window_spec.title = m_title;
+    if (window_spec.class_name.empty())
+        window_spec.class_name = ClassName();
+    m_window = m_display.create_window(window_spec, error);
     if (!m_window)
         return false;
     m_window->set_event_handler([this](const platform::Event& e) { HandleEvent(e); });
@@ -170,11 +170,11 @@ std::unique_ptr<TScrnSavWindow> TScrnSavApp::CreateSaverWindow(platform::Display
     return std::make_unique<TScrnSavWindow>(*this, display, "");
 }
 
-bool TScrnSavApp::InitMainWindow(platform::Display& display, const platform::WindowSpec& spec, std::string* error)
+bool TScrnSavApp::InitMainWindow(platform::Display& display, const platform::WindowSpec& window_spec, std::string* error)
 {
     ConfigMode = 0;
     SaverWindow = CreateSaverWindow(display);
-    if (!SaverWindow || !SaverWindow->Create(spec, error))
+    if (!SaverWindow || !SaverWindow->Create(window_spec, error))
         return false;
     LastTick = Ticks();
     return true;
@@ -199,9 +199,9 @@ int TScrnSavApp::IdleAction()
     return static_cast<int>(std::clamp<long long>(wait, 0, 60000));
 }
 
-int TScrnSavApp::RunSaver(platform::Display& display, const platform::WindowSpec& spec, std::string* error)
+int TScrnSavApp::RunSaver(platform::Display& display, const platform::WindowSpec& window_spec, std::string* error)
 {
-    if (!InitMainWindow(display, spec, error))
+    if (!InitMainWindow(display, window_spec, error))
         return 1;
     platform::Loop& loop = display.loop();
     loop.set_idle([this] { return IdleAction(); });

@@ -24,8 +24,8 @@ public:
     TScrnSavWindow& operator=(const TScrnSavWindow&) = delete;
 
     virtual std::string ClassName() const { return "TIZMO ScreenSaverClass (32)"; }
-    // Makes the window (full screen unless `spec` says otherwise) and sets it up.
-    bool Create(platform::WindowSpec spec, std::string* error);
+    // Makes the window (full screen unless `window_spec` says otherwise) and sets it up.
+    bool Create(platform::WindowSpec window_spec, std::string* error);
     virtual void NewPicture() {}
     void Quit();
     // A system command; true when it was swallowed.
@@ -76,10 +76,10 @@ public:
     // Dialog mode: the dialog's end code, or -1 when it could not be shown.
     int RunConfig();
     // Saver mode: makes the window and runs the loop until it closes. Exit code.
-    int RunSaver(platform::Display& display, const platform::WindowSpec& spec, std::string* error);
+    int RunSaver(platform::Display& display, const platform::WindowSpec& window_spec, std::string* error);
 
     // The main-window creation step and one idle step (milliseconds the loop may sleep).
-    bool InitMainWindow(platform::Display& display, const platform::WindowSpec& spec, std::string* error);
+    bool InitMainWindow(platform::Display& display, const platform::WindowSpec& window_spec, std::string* error);
     int IdleAction();
 
     virtual std::unique_ptr<TScrnSavWindow> CreateSaverWindow(platform::Display& display);

@@ -213,8 +213,8 @@ protected:
     {
         display.set_pointer_position({100, 100});
         std::string error;
-        platform::WindowSpec spec;
-        ASSERT_TRUE(app.InitMainWindow(display, spec, &error)) << error;
+        platform::WindowSpec window_spec;
+        ASSERT_TRUE(app.InitMainWindow(display, window_spec, &error)) << error;
     }
     void send(platform::Event e)
     {
@@ -351,11 +351,11 @@ TEST(HostWindow, ChildWindowIgnoresInput)
 {
     platform::HeadlessDisplay display({200, 100});
     CountingApp app;
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::Child;
-    spec.parent = 42;
+    platform::WindowSpec window_spec;
+    window_spec.kind = platform::WindowKind::Child;
+    window_spec.parent = 42;
     std::string error;
-    ASSERT_TRUE(app.InitMainWindow(display, spec, &error)) << error;
+    ASSERT_TRUE(app.InitMainWindow(display, window_spec, &error)) << error;
     auto* window = dynamic_cast<platform::HeadlessWindow*>(app.SaverWindow->window());
     platform::Event key;
     key.type = platform::EventType::KeyDown;

@@ -22,13 +22,13 @@ std::unique_ptr<kvsave::CKvsaveDoc> SolidScene()
     return doc;
 }
 
-platform::WindowSpec Spec(platform::WindowKind kind)
+platform::WindowSpec WindowSpecFor(platform::WindowKind kind)
 {
-    platform::WindowSpec spec;
-    spec.kind = kind;
-    spec.parent = kind == platform::WindowKind::Child ? 42 : 0;
-    spec.size = {320, 240};
-    return spec;
+    platform::WindowSpec window_spec;
+    window_spec.kind = kind;
+    window_spec.parent = kind == platform::WindowKind::Child ? 42 : 0;
+    window_spec.size = {320, 240};
+    return window_spec;
 }
 
 Event Key(uint32_t keysym)
@@ -63,7 +63,7 @@ struct SaverRun {
         display.set_pointer_position({100, 100});
         saver = std::make_unique<SaverWindow>(display, SolidScene(), speed);
         std::string error;
-        EXPECT_TRUE(saver->Create(kind, Spec(windowKind), &error)) << error;
+        EXPECT_TRUE(saver->Create(kind, WindowSpecFor(windowKind), &error)) << error;
         window = static_cast<platform::HeadlessWindow*>(saver->Window());
     }
 

@@ -9,7 +9,7 @@ namespace platform {
 // A window that is an image in memory. Tests inject input and look at what was drawn.
 class HeadlessWindow : public Window {
 public:
-    HeadlessWindow(Loop& loop, WindowSpec spec, Size size);
+    HeadlessWindow(Loop& loop, WindowSpec window_spec, Size size);
     ~HeadlessWindow() override;
 
     Size size() const override { return {m_image.width(), m_image.height()}; }
@@ -24,7 +24,7 @@ public:
     unsigned long native_id() const override { return 0; }
 
     const Image& contents() const { return m_image; } // Xrgb32
-    const WindowSpec& spec() const { return m_spec; }
+    const WindowSpec& window_spec() const { return m_spec; }
     // Queued like real input: the event reaches the handler from the loop (run or pump).
     void inject(const Event& event);
     int blit_count() const { return m_blits; }
@@ -49,7 +49,7 @@ public:
     Size screen_size() const override { return m_screen; }
     Point pointer_position() const override { return m_pointer; }
     void set_pointer_position(Point p) { m_pointer = p; }
-    std::unique_ptr<Window> create_window(const WindowSpec& spec, std::string* error) override;
+    std::unique_ptr<Window> create_window(const WindowSpec& window_spec, std::string* error) override;
     // The screen "behind" the windows: set it to give capture_screen something to copy.
     Image& desktop() { return m_desktop; }
     Image capture_screen(Rect area) override;

@@ -26,7 +26,7 @@ std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std
 std::optional<unsigned long> parse_window_id(const std::string& text);
 
 // The window a saver should make for these options, or `fallback` (normally its
-// full-screen spec) when the options name no target. Root needs the display to find
+// full-screen window) when the options name no target. Root needs the display to find
 // the root window when $XSCREENSAVER_WINDOW is unset.
 WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback);
 

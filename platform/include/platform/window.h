@@ -81,7 +81,7 @@ public:
 
     // Null, with the reason in *error, when the window cannot be made (a parent id that
     // is not a window, say).
-    virtual std::unique_ptr<Window> create_window(const WindowSpec& spec, std::string* error) = 0;
+    virtual std::unique_ptr<Window> create_window(const WindowSpec& window_spec, std::string* error) = 0;
 
     // The given part of the screen as it is now (before the saver's own window appears);
     // parts beyond the screen are black. An empty image when the screen cannot be read.

@@ -54,8 +54,8 @@ struct SocketTest : ::testing::Test {
         std::string error;
         peer = platform::UdpSocket::open(nPeerPort, &error);
         EXPECT_TRUE(peer) << error;
-        platform::WindowSpec spec;
-        wnd = std::make_unique<CPlayerWnd>(display, *animation, spec);
+        platform::WindowSpec window_spec;
+        wnd = std::make_unique<CPlayerWnd>(display, *animation, window_spec);
         EXPECT_TRUE(wnd->Start());
     }
     ~SocketTest() override

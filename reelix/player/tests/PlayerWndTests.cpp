@@ -91,10 +91,10 @@ struct PlayerWndTest : ::testing::Test {
 
     void Start(platform::WindowKind kind = platform::WindowKind::FullScreen)
     {
-        platform::WindowSpec spec;
-        spec.kind = kind;
-        spec.size = {320, 240};
-        wnd = std::make_unique<CPlayerWnd>(*pDisplay, *animation, spec);
+        platform::WindowSpec window_spec;
+        window_spec.kind = kind;
+        window_spec.size = {320, 240};
+        wnd = std::make_unique<CPlayerWnd>(*pDisplay, *animation, window_spec);
         ASSERT_TRUE(wnd->Start());
     }
     const platform::Image& Screen()
