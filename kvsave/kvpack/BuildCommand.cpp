@@ -37,13 +37,7 @@ int RunBuild(const Args& args)
     } catch (const std::exception& e) {
         return Fail(path + ": " + e.what());
     }
-    std::string playerPath = o.Get("--player", DefaultPlayer());
-    Bytes player, saver;
-    if (!ReadWholeFile(playerPath, &player, &error))
-        return Fail(error);
-    if (!MakeSaver(player, scene, titleAndNotice, &saver, &error))
-        return Fail(playerPath + ": " + error);
-    if (!WriteWholeFile(o.Get("-o"), saver, true, &error))
+    if (!WriteSaverFile(o.Get("--player", DefaultPlayer()), scene, titleAndNotice, o.Get("-o"), &error))
         return Fail(error);
     return 0;
 }

@@ -28,13 +28,7 @@ int RunPack(const Args& args)
     std::string titleAndNotice;
     if (!MakeTitleAndNotice(o.Get("--title", doc.m_strTitle), o.Get("--notice"), &titleAndNotice, &error))
         return Fail(error);
-    std::string playerPath = o.Get("--player", DefaultPlayer());
-    Bytes player, saver;
-    if (!ReadWholeFile(playerPath, &player, &error))
-        return Fail(error);
-    if (!MakeSaver(player, scene, titleAndNotice, &saver, &error))
-        return Fail(playerPath + ": " + error);
-    if (!WriteWholeFile(o.Get("-o"), saver, true, &error))
+    if (!WriteSaverFile(o.Get("--player", DefaultPlayer()), scene, titleAndNotice, o.Get("-o"), &error))
         return Fail(error);
     return 0;
 }

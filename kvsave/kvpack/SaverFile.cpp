@@ -187,4 +187,17 @@ std::string DefaultPlayer()
     return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kvsave";
 }
 
+bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std::string& titleAndNotice,
+                    const std::string& outPath, std::string* error)
+{
+    Bytes player, saver;
+    if (!ReadWholeFile(playerPath, &player, error))
+        return false;
+    if (!MakeSaver(player, scene, titleAndNotice, &saver, error)) {
+        *error = playerPath + ": " + *error;
+        return false;
+    }
+    return WriteWholeFile(outPath, saver, true, error);
+}
+
 } // namespace kvpack

@@ -39,4 +39,9 @@ bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error);
 // The player next to this program (its own directory + "/kvsave").
 std::string DefaultPlayer();
 
+// Reads the player at playerPath, appends the scene and writes the finished saver to
+// outPath (executable). The error names the file at fault.
+bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std::string& titleAndNotice,
+                    const std::string& outPath, std::string* error);
+
 } // namespace kvpack
