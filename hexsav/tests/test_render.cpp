@@ -70,6 +70,22 @@ _sceneconfstruct Solid(bool shadow, bool ground = false)
     return c;
 }
 
+// A textured, unshadowed configuration whose texture is a 256 x 256 24-bit bitmap file of
+// these pixels (bottom row first), written under `name` in the test folder.
+_sceneconfstruct TexturedFromFile(const std::vector<uint32_t>& px, const std::string& name)
+{
+    BmpBuild f {256, 256, 24};
+    f.pixels = Rows24(px, 256, 256);
+    std::string path = ::testing::TempDir() + name;
+    auto bytes = f.Bytes();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    _sceneconfstruct c = Solid(false);
+    c.iSurfaceStyle = 1;
+    c.bTexFromFile = 1;
+    c.strBitmapFile = path;
+    return c;
+}
+
 TEST_F(Render, FrustumAtFourToThree)
 {
     auto s = Make<CStar>(Solid(false));
@@ -264,17 +280,7 @@ TEST_F(Render, TextureFromABitmapShowsItsColours)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             px[y * 256 + x] = q[(y >= 128) * 2 + (x >= 128)];
-    BmpBuild f {256, 256, 24};
-    f.pixels = Rows24(px, 256, 256);
-    std::string path = ::testing::TempDir() + "hexsav_quadrants.bmp";
-    {
-        auto bytes = f.Bytes();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    _sceneconfstruct c = Solid(false);
-    c.iSurfaceStyle = 1;
-    c.bTexFromFile = 1;
-    c.strBitmapFile = path;
+    _sceneconfstruct c = TexturedFromFile(px, "hexsav_quadrants.bmp");
     auto s = Make<CStar>(c);
     ASSERT_TRUE(s->Textured());
     EXPECT_TRUE(s->TexFromFile());
@@ -287,7 +293,7 @@ TEST_F(Render, TextureFromABitmapShowsItsColours)
             n += p == want;
         EXPECT_GT(n, 50) << std::hex << want;
     }
-    std::remove(path.c_str());
+    std::remove(c.strBitmapFile.c_str());
 }
 
 TEST_F(Render, BitmapBottomRowLiesAlongTheStarsTopEdge)
@@ -297,17 +303,7 @@ TEST_F(Render, BitmapBottomRowLiesAlongTheStarsTopEdge)
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
             px[y * 256 + x] = 0xFF0000;
-    BmpBuild f {256, 256, 24};
-    f.pixels = Rows24(px, 256, 256);
-    std::string path = ::testing::TempDir() + "hexsav_corner.bmp";
-    {
-        auto bytes = f.Bytes();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
-    _sceneconfstruct c = Solid(false);
-    c.iSurfaceStyle = 1;
-    c.bTexFromFile = 1;
-    c.strBitmapFile = path;
+    _sceneconfstruct c = TexturedFromFile(px, "hexsav_corner.bmp");
     auto s = Make<CStar>(c);
     FoldMotion& m = CStar::Motion();
     m.wAngleX = m.wAngleY = m.wAngleZ = 0; // flat and face on, centred
@@ -318,7 +314,7 @@ TEST_F(Render, BitmapBottomRowLiesAlongTheStarsTopEdge)
     EXPECT_EQ(at(-10, -10), 0x0000FFu);
     EXPECT_EQ(at(-10, 10), 0x0000FFu);
     EXPECT_EQ(at(10, 10), 0x0000FFu);
-    std::remove(path.c_str());
+    std::remove(c.strBitmapFile.c_str());
 }
 
 TEST_F(Render, WindowWithoutHeightKeepsAFiniteView)
