@@ -17,7 +17,9 @@ mkdir -p "$(dirname "$ini")"
 # This computer is its own left neighbour, so that the datagrams below, all from
 # 127.0.0.1, count as a neighbour's and are decoded. (What it hands on there comes back
 # as an acknowledgement: the picture may go away for good; the soak is about memory.)
-printf '[Config]\nBouncing=0\nFast=1\nAutoReverse=1\n[Network]\nLeft=127.0.0.1\n' >"$ini"
+# Timed steps, not Fast: a Fast picture crosses the window in milliseconds and, handed to
+# itself, is almost never on screen for the "drew something" check.
+printf '[Config]\nBouncing=0\nFast=0\nAutoReverse=1\n[Network]\nLeft=127.0.0.1\n' >"$ini"
 
 le32() { local v=$(( $1 & 0xffffffff )); printf "\\$(printf %03o $((v & 255)))\\$(printf %03o $(((v >> 8) & 255)))\\$(printf %03o $(((v >> 16) & 255)))\\$(printf %03o $(((v >> 24) & 255)))"; }
 message() { le32 "$1"; le32 "$2"; le32 "$3"; }
