@@ -2,6 +2,11 @@
 # sockets, host switches; headless/: memory windows); platform_x11 (x11/): the X11 backend.
 set(PLATFORM_CORE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# platform_version: <platform/version.h>, the project's version for every --version.
+configure_file(${PLATFORM_CORE_DIR}/include/platform/version.h.in ${CMAKE_BINARY_DIR}/generated/platform/version.h @ONLY)
+add_library(platform_version INTERFACE)
+target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
@@ -15,7 +20,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
-target_link_libraries(platform_base PUBLIC Threads::Threads PRIVATE PkgConfig::PLATFORM_PNG)
+target_link_libraries(platform_base PUBLIC Threads::Threads platform_version PRIVATE PkgConfig::PLATFORM_PNG)
 
 if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
   pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext gl)
