@@ -10,6 +10,7 @@ target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/genera
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
+  ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
@@ -36,6 +37,7 @@ savers_add_test(platform_base_test
   SOURCES
     ${PLATFORM_CORE_DIR}/tests/image_test.cpp
     ${PLATFORM_CORE_DIR}/tests/loop_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/file_test.cpp
     ${PLATFORM_CORE_DIR}/tests/profile_test.cpp
     ${PLATFORM_CORE_DIR}/tests/host_test.cpp
     ${PLATFORM_CORE_DIR}/tests/headless_test.cpp

@@ -1,12 +1,12 @@
 #include "platform/profile.h"
 
+#include "platform/file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -114,38 +114,17 @@ std::string_view strip_eol(std::string_view line)
     return line;
 }
 
-enum class ReadResult { Ok, Missing, Failed };
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-ReadResult read_file(const std::filesystem::path& path, std::string& text, std::string* why = nullptr)
+bool starts_with_mark(std::string_view text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        int e = errno;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !ec)
-            return ReadResult::Missing;
-        if (why)
-            *why = std::strerror(e);
-        return ReadResult::Failed;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        if (why)
-            *why = "read error";
-        return ReadResult::Failed;
-    }
-    text = std::move(s).str();
-    return ReadResult::Ok;
+    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
 }
 
 // The value of the first key of that name in the first section of that name.
-std::optional<std::string> find_value(const std::filesystem::path& file, const std::string& section,
-                                      const std::string& key)
+std::optional<std::string_view> find_value(std::string_view text, const std::string& section,
+                                           const std::string& key)
 {
-    std::string text;
-    if (read_file(file, text) != ReadResult::Ok)
-        return std::nullopt;
     bool inside = false;
     bool seen = false;
     for (std::string_view raw : split_lines(text)) {
@@ -157,7 +136,7 @@ std::optional<std::string> find_value(const std::filesystem::path& file, const s
             inside = !seen && same_name(line.name, section);
             seen = seen || inside;
         } else if (inside && line.kind == Line::Key && same_name(line.name, key)) {
-            return std::string(line.value);
+            return line.value;
         }
     }
     return std::nullopt;
@@ -186,8 +165,28 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-bool replace_file(const std::filesystem::path& file, const std::string& text, std::string* error)
+// Where a write must land: the file itself, or the final target of the links it is.
+std::filesystem::path final_target(const std::filesystem::path& file)
 {
+    std::filesystem::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
+            return p;
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+bool replace_file(const std::filesystem::path& link, const std::string& text, std::string* error)
+{
+    // A link is kept as a link (dotfile managers keep settings so): the file it ends in
+    // is replaced, from a temporary file in that file's own folder, so the rename stays
+    // on one file system.
+    const std::filesystem::path file = final_target(link);
     std::error_code ec;
     std::filesystem::path dir = file.parent_path();
     if (!dir.empty()) {
@@ -200,7 +199,7 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
     std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        set_error(error, "cannot write " + file.string() + ": " + std::strerror(errno));
+        set_error(error, "cannot write " + link.string() + ": " + std::strerror(errno));
         return false;
     }
     // mkstemp makes the file private; a settings file is as readable as any other.
@@ -221,7 +220,7 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        set_error(error, "cannot write " + file.string() + ": " + std::strerror(e));
+        set_error(error, "cannot write " + link.string() + ": " + std::strerror(e));
     }
     return ok;
 }
@@ -233,20 +232,40 @@ bool has_line_break(const std::string& s)
 
 } // namespace
 
+const std::string& Profile::text() const
+{
+    if (m_loaded)
+        return m_text;
+    m_loaded = true;
+    std::string text;
+    if (read_file(m_file, kSettingsFileLimit, &text, &m_readError) == ReadResult::Failed)
+        std::fprintf(stderr, "%s: cannot read %s: %s; using the defaults\n", program_invocation_short_name,
+                     m_file.c_str(), m_readError.c_str());
+    m_text = starts_with_mark(text) ? text.substr(kByteOrderMark.size()) : std::move(text);
+    return m_text;
+}
+
+const std::string& Profile::read_error() const
+{
+    text();
+    return m_readError;
+}
+
 int Profile::get_int(const std::string& section, const std::string& key, int fallback) const
 {
-    std::optional<std::string> value = find_value(m_file, section, key);
+    std::optional<std::string_view> value = find_value(text(), section, key);
     if (!value || value->empty())
         return fallback;
     // As GetPrivateProfileInt: an optional sign, then decimal digits up to the first
     // other character, accumulated in 32 bits that wrap.
-    const char* p = value->c_str();
+    std::string_view v = *value;
+    size_t i = 0;
     bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
+    if (v[0] == '+' || v[0] == '-')
+        negative = v[i++] == '-';
     uint32_t n = 0;
-    for (; *p >= '0' && *p <= '9'; ++p)
-        n = n * 10u + uint32_t(*p - '0');
+    for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i)
+        n = n * 10u + uint32_t(v[i] - '0');
     if (negative)
         n = 0u - n;
     return static_cast<int>(n);
@@ -255,13 +274,13 @@ int Profile::get_int(const std::string& section, const std::string& key, int fal
 std::string Profile::get_string(const std::string& section, const std::string& key,
                                 const std::string& fallback) const
 {
-    std::optional<std::string> value = find_value(m_file, section, key);
+    std::optional<std::string_view> value = find_value(text(), section, key);
     if (!value)
         return fallback;
-    std::string& v = *value;
+    std::string_view v = *value;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-    return v;
+    return std::string(v);
 }
 
 bool Profile::write_string(const std::string& section, const std::string& key, const std::string& value,
@@ -281,13 +300,14 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
         return false;
     }
 
-    std::string text, why;
-    ReadResult read = read_file(m_file, text, &why);
-    if (read == ReadResult::Failed) {
+    std::string file_text, why;
+    if (read_file(m_file, kSettingsFileLimit, &file_text, &why) == ReadResult::Failed) {
         // Writing now would lose what the file holds.
         set_error(error, "cannot read " + m_file.string() + ": " + why);
         return false;
     }
+    const std::string_view mark = starts_with_mark(file_text) ? kByteOrderMark : std::string_view();
+    std::string_view text = std::string_view(file_text).substr(mark.size());
     std::vector<std::string_view> lines = split_lines(text);
     std::string eol = !lines.empty() && strip_eol(lines[0]).size() + 2 == lines[0].size() ? "\r\n" : "\n";
     std::string entry = key + "=" + value + eol;
@@ -311,8 +331,8 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
         }
     }
 
-    std::string out;
-    out.reserve(text.size() + entry.size() + section.size() + 8);
+    std::string out(mark);
+    out.reserve(file_text.size() + entry.size() + section.size() + 8);
     auto add_line = [&](std::string_view l) {
         out += l;
         if (l.empty() || l.back() != '\n')
@@ -321,7 +341,7 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
     if (section_line < 0) {
         for (auto l : lines)
             add_line(l);
-        if (!out.empty() && trim(strip_eol(lines.back())) != "")
+        if (out.size() > mark.size() && trim(strip_eol(lines.back())) != "")
             out += eol;
         out += "[" + section + "]" + eol + entry;
     } else {
@@ -337,7 +357,12 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
                 out += entry;
         }
     }
-    return replace_file(m_file, out, error);
+    if (!replace_file(m_file, out, error))
+        return false;
+    m_loaded = true;
+    m_text = out.substr(mark.size());
+    m_readError.clear();
+    return true;
 }
 
 bool Profile::write_int(const std::string& section, const std::string& key, int value, std::string* error)

@@ -1,5 +1,8 @@
 #include "platform/profile.h"
 
+#include "bounded.h"
+#include "platform/file.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -79,9 +82,10 @@ TEST_F(ProfileTest, FallbackWhenFileSectionOrKeyIsMissing)
     EXPECT_EQ(p.get_int("S", "k", 5), 5);
     EXPECT_EQ(p.get_string("S", "k", "def"), "def");
     put("[Other]\nk=1\n[S]\nj=2\n");
-    EXPECT_EQ(p.get_int("S", "k", 5), 5);
-    EXPECT_EQ(p.get_int("None", "k", 5), 5);
-    EXPECT_EQ(p.get_int("Other", "k", 5), 1);
+    Profile q(file);
+    EXPECT_EQ(q.get_int("S", "k", 5), 5);
+    EXPECT_EQ(q.get_int("None", "k", 5), 5);
+    EXPECT_EQ(q.get_int("Other", "k", 5), 1);
 }
 
 TEST_F(ProfileTest, NamesIgnoreCaseAndBlanks)
@@ -216,4 +220,94 @@ TEST_F(ProfileTest, ConfigPathFollowsXdg)
     else
         setenv("XDG_CONFIG_HOME", old_xdg.c_str(), 1);
     setenv("HOME", old_home.c_str(), 1);
+}
+
+TEST_F(ProfileTest, ReadsTheFileOncePerUse)
+{
+    // Each read went to the file again: a 2 GB file cost a minute for a dozen keys.
+    put("[S]\na=1\nb=2\n");
+    Profile p(file);
+    EXPECT_EQ(p.get_int("S", "a", 0), 1);
+    put("[S]\na=10\nb=20\nc=30\n");
+    EXPECT_EQ(p.get_int("S", "b", 0), 2);
+    EXPECT_EQ(p.get_int("S", "c", 0), 0);
+    // A write starts from the file as it is now, and later reads see the result.
+    ASSERT_TRUE(p.write_int("S", "d", 4));
+    EXPECT_EQ(contents(), "[S]\na=10\nb=20\nc=30\nd=4\n");
+    EXPECT_EQ(p.get_int("S", "c", 0), 30);
+    EXPECT_EQ(p.get_int("S", "d", 0), 4);
+}
+
+TEST_F(ProfileTest, ByteOrderMarkIsSkippedAndKept)
+{
+    // The mark hid the first section: defaults showed, and OK appended a second [S].
+    const std::string mark = "\xEF\xBB\xBF";
+    put(mark + "[S]\r\nk=7\r\n[T]\r\nj=1\r\n");
+    Profile p(file);
+    EXPECT_EQ(p.get_int("S", "k", 0), 7);
+    EXPECT_EQ(p.get_int("s", "k", 0), 7);
+    ASSERT_TRUE(p.write_int("S", "k", 8));
+    ASSERT_TRUE(p.write_int("U", "new", 1));
+    EXPECT_EQ(contents(), mark + "[S]\r\nk=8\r\n[T]\r\nj=1\r\n\r\n[U]\r\nnew=1\r\n");
+    EXPECT_EQ(Profile(file).get_int("S", "k", 0), 8);
+
+    put(mark);
+    ASSERT_TRUE(Profile(file).write_int("S", "k", 1));
+    EXPECT_EQ(contents(), mark + "[S]\nk=1\n");
+}
+
+TEST_F(ProfileTest, WritesThroughSymbolicLinks)
+{
+    // OK replaced the link with a plain file and left the file it named unchanged.
+    fs::create_directories(dir / "dotfiles" / "cfg");
+    std::ofstream(dir / "dotfiles" / "cfg" / "real.ini") << "; mine\n[S]\nk=1\n";
+    fs::permissions(dir / "dotfiles" / "cfg" / "real.ini", fs::perms(0640));
+    fs::create_symlink("../dotfiles/cfg/real.ini", dir / "dotfiles" / "relative.ini"); // relative, in a chain
+    fs::create_directories(dir / "config");
+    fs::create_symlink(dir / "dotfiles" / "relative.ini", dir / "config" / "saver.ini");
+    Profile p(dir / "config" / "saver.ini");
+    EXPECT_EQ(p.get_int("S", "k", 0), 1);
+    std::string error;
+    ASSERT_TRUE(p.write_int("S", "k", 2, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "config" / "saver.ini"));
+    EXPECT_TRUE(fs::is_symlink(dir / "dotfiles" / "relative.ini"));
+    std::ifstream in(dir / "dotfiles" / "cfg" / "real.ini");
+    std::stringstream s;
+    s << in.rdbuf();
+    EXPECT_EQ(s.str(), "; mine\n[S]\nk=2\n");
+    EXPECT_EQ(fs::status(dir / "dotfiles" / "cfg" / "real.ini").permissions(), fs::perms(0640));
+    int entries = 0; // no temporary file left anywhere
+    for (auto& e : fs::recursive_directory_iterator(dir))
+        (void)e, ++entries;
+    EXPECT_EQ(entries, 6); // dotfiles, cfg, real.ini, relative.ini, config, saver.ini
+
+    // A link to a file not yet made: the file is made where the link points.
+    fs::create_symlink("new/target.ini", dir / "dangling.ini");
+    ASSERT_TRUE(Profile(dir / "dangling.ini").write_int("S", "k", 3, &error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling.ini"));
+    EXPECT_EQ(Profile(dir / "new" / "target.ini").get_int("S", "k", 0), 3);
+}
+
+TEST_F(ProfileTest, WhatIsNotARegularFileReadsAsDefaultsAndIsNeverReplaced)
+{
+    // A FIFO hung every saver at start; /dev/zero filled memory; a huge file took minutes.
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.ini");
+    std::ofstream(dir / "huge.ini") << "[S]\nk=1\n";
+    ASSERT_EQ(::truncate((dir / "huge.ini").c_str(), off_t(kSettingsFileLimit.bytes) + 1), 0);
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+        fs::path path = dir / name;
+        auto status = ExitWithin(10, [&] {
+            Profile p(path);
+            bool ok = p.get_int("S", "k", 5) == 5 && !p.read_error().empty();
+            std::string error;
+            ok = ok && !p.write_int("S", "k", 6, &error) && error.find("cannot read") != std::string::npos;
+            return ok ? 0 : 1;
+        });
+        ASSERT_TRUE(status.has_value()) << name << ": still reading after 10 s";
+        EXPECT_EQ(*status, 0) << name;
+    }
+    EXPECT_EQ(fs::status(dir / "fifo.ini").type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(dir / "zero.ini"));
+    EXPECT_EQ(fs::file_size(dir / "huge.ini"), kSettingsFileLimit.bytes + 1);
 }

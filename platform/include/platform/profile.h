@@ -9,10 +9,19 @@ namespace platform {
 std::filesystem::path config_path(const std::filesystem::path& relative);
 
 // An INI file read and written the way the Windows private-profile calls do it:
-// [Section] headers and key=value lines, section and key names compared without case,
-// every call reading the file afresh. Writing creates the file (and its folder) on first
-// use and replaces it through a temporary file and a rename, so a crash never leaves
-// half a file; other sections, keys and comments are kept as they were.
+// [Section] headers and key=value lines, section and key names compared without case.
+// The file is read once, on the first read, and every read after answers from that;
+// a write reads it afresh, so it keeps what others wrote meanwhile. A UTF-8 byte-order
+// mark at the start is skipped, and kept when the file is written back.
+//
+// Writing creates the file (and its folder) on first use and replaces it through a
+// temporary file and a rename, so a crash never leaves half a file; other sections, keys
+// and comments are kept as they were. A file that is a symbolic link is written through
+// it: its final target is replaced, in the target's folder, and the link stays.
+//
+// A file that exists but cannot be read (a FIFO, a device, a folder, one larger than a
+// settings file can be) reads as empty, so the defaults apply, and says so once on
+// stderr; it is never replaced.
 class Profile {
 public:
     explicit Profile(std::filesystem::path file) : m_file(std::move(file)) {}
@@ -30,17 +39,24 @@ public:
     std::string get_string(const std::string& section, const std::string& key,
                            const std::string& fallback) const;
 
+    // Why the file could not be read, empty when it could or does not exist.
+    const std::string& read_error() const;
+
     // Returns false and says why (for example an unwritable folder) in *error. Names or
     // values with line breaks, section names with ']' and key names with '=' (or that
-    // start with '[' or ';') are refused: they would not read back as written. A file
-    // that exists but cannot be read is left alone rather than replaced.
+    // start with '[' or ';') are refused: they would not read back as written.
     bool write_string(const std::string& section, const std::string& key, const std::string& value,
                       std::string* error = nullptr);
     bool write_int(const std::string& section, const std::string& key, int value,
                    std::string* error = nullptr);
 
 private:
+    const std::string& text() const;
+
     std::filesystem::path m_file;
+    mutable bool m_loaded = false;
+    mutable std::string m_text; // without the byte-order mark
+    mutable std::string m_readError;
 };
 
 } // namespace platform

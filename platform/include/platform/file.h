@@ -1,0 +1,45 @@
+#pragma once
+// Reading the files a program is given: a FIFO, a device or a folder is refused before it
+// can block or stream forever, and no file longer than its kind allows is read.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The most a file of one kind may hold; `kind` names it in the message past the limit.
+struct FileLimit {
+    uint64_t bytes;
+    const char* kind;
+};
+
+// Text files that people write: no real one comes near this.
+inline constexpr FileLimit kSettingsFileLimit{4u << 20, "a settings file"};
+inline constexpr FileLimit kDescriptionFileLimit{4u << 20, "a description"};
+// Binary files whose formats count in 32 bits: scenes and finished savers, animations,
+// pictures. The machine's memory may set a lower limit (file_limit_of_memory).
+inline constexpr FileLimit kSceneFileLimit{UINT32_MAX, "a scene"};
+inline constexpr FileLimit kAnimationFileLimit{UINT32_MAX, "an animation"};
+inline constexpr FileLimit kPictureFileLimit{UINT32_MAX, "a picture"};
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// Reads `path` from `offset` to its end into *bytes. Refused, with the reason in *error
+// (without the path: callers name the file their own way):
+// - what is not a regular file, found by opening without blocking;
+// - a file with more than `limit.bytes` from `offset` on, or more than the machine's
+//   memory holds, before anything is allocated;
+// - a file that memory cannot take after all (std::bad_alloc is caught).
+// Missing means the file does not exist (a dangling link counts as missing, as does a
+// path through something that is not a folder).
+ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::vector<uint8_t>* bytes,
+                     std::string* error, uint64_t offset = 0);
+ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::string* text, std::string* error,
+                     uint64_t offset = 0);
+
+// The largest file this machine can hold in memory: its physical memory.
+uint64_t file_limit_of_memory();
+
+} // namespace platform
