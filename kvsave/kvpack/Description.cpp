@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <sstream>
 
 namespace kvpack {
@@ -58,6 +59,19 @@ bool Colour(const std::string& s, kvsave::Colorref* out)
     *out = kvsave::RGB(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
     return true;
 }
+
+} // namespace
+
+std::string ColourText(kvsave::Colorref c)
+{
+    char text[40];
+    int n = std::snprintf(text, sizeof text, "#%02X%02X%02X", c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF);
+    if (c >> 24)
+        std::snprintf(text + n, sizeof text - size_t(n), " (stored 0x%08X)", c);
+    return text;
+}
+
+namespace {
 
 // A named value or a plain number.
 bool Choice(const std::string& s, std::initializer_list<std::pair<const char*, int>> names, int* out)

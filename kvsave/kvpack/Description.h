@@ -35,6 +35,10 @@ struct Description {
 // `name` is used in messages ("name:line: ...").
 bool ParseDescription(const std::string& text, const std::string& name, Description* out, std::string* error);
 
+// A stored 0x00BBGGRR colour as a description writes it: "#RRGGBB". A non-zero top byte,
+// which the player ignores, is kept visible: "#RRGGBB (stored 0x01BBGGRR)".
+std::string ColourText(kvsave::Colorref colour);
+
 // Loads the pictures (paths relative to baseDir) and fills a new document.
 bool MakeScene(const Description& d, const std::string& name, const std::string& baseDir, kvsave::CKvsaveDoc* doc,
                std::string* error);

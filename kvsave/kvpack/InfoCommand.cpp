@@ -2,6 +2,7 @@
 // position, phases and motion, as plain text.
 
 #include "kvpack/Commands.h"
+#include "kvpack/Description.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
 #include "sprite/Sprite.h"
@@ -13,13 +14,6 @@
 namespace kvpack {
 
 namespace {
-
-std::string Hex(uint32_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%06X", v);
-    return buf;
-}
 
 std::string Quoted(const std::string& s)
 {
@@ -56,9 +50,9 @@ void PrintScene(std::ostream& out, const kvsave::CKvsaveDoc& doc)
         << "bitmap placement: " << doc.m_nBitmapPlacement << " ("
         << Name(doc.m_nBitmapPlacement, {"fit", "centre", "tile"}, "none") << ")\n"
         << "reserved B: " << doc.m_nReservedB << "\n"
-        << "solid colour: " << Hex(doc.m_crSolid) << "\n"
-        << "gradient start colour: " << Hex(doc.m_crGradientStart) << "\n"
-        << "gradient end colour: " << Hex(doc.m_crGradientEnd) << "\n"
+        << "solid colour: " << ColourText(doc.m_crSolid) << "\n"
+        << "gradient start colour: " << ColourText(doc.m_crGradientStart) << "\n"
+        << "gradient end colour: " << ColourText(doc.m_crGradientEnd) << "\n"
         << "background: " << (doc.GetBackground() ? ImageText(doc.GetBackground()->GetBlock()) : "none") << "\n"
         << "sprites: " << doc.m_sprites.GetCount() << "\n";
     int n = 0;

@@ -140,6 +140,23 @@ TEST(Description, ErrorsNameTheLine)
     }
 }
 
+// Stored colours are 0x00BBGGRR; kvpack info shows them as the description wrote them.
+TEST(Description, ColoursPrintAsTheyAreWritten)
+{
+    struct Case { kvsave::Colorref stored; const char* text; };
+    const Case cases[] = {
+        {0x00000000, "#000000"}, {0x000000FF, "#FF0000"}, {0x00FF0000, "#0000FF"},
+        {0x00604020, "#204060"}, {0x00FFFFFF, "#FFFFFF"}, {0x01800000, "#000080 (stored 0x01800000)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColourText(c.stored), c.text);
+    Description d;
+    std::string error;
+    ASSERT_TRUE(ParseDescription("background gradient #12AB34 #fe0001\n", "d", &d, &error)) << error;
+    EXPECT_EQ(ColourText(d.start), "#12AB34");
+    EXPECT_EQ(ColourText(d.end), "#FE0001");
+}
+
 TEST(Description, MakeSceneLoadsPicturesRelativeToTheDescription)
 {
     TempDir dir;
@@ -311,7 +328,7 @@ TEST(KvpackProgram, BuildInfoExtractPack)
     EXPECT_EQ(out, "title=Poisson notice=Un seul scene=Poisson sprites=1\n");
     ASSERT_EQ(Shell(kvpack.string() + " info " + d + "/saver", &out), 0) << out;
     for (const char* line : {"title and notice: \"Poisson|Un seul\"", "background kind: 2 (solid)",
-                             "solid colour: 0x604020", "sprite 1: CAnimSprite", "  image: 4 x 6, 24 bits",
+                             "solid colour: #204060", "sprite 1: CAnimSprite", "  image: 4 x 6, 24 bits",
                              "  position: 10, 20", "phases: 2  cell height: 3", "velocity: 34, 12  motion: 1 (linear)",
                              "edge mode: 2 (bounce)"})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
