@@ -227,7 +227,7 @@ bool CSaverDlg::on_ok()
     return true;
 }
 
-int DoConfig(platform::Profile& profile, CSaverDlg& dialog, unsigned long parent)
+int DoConfig(platform::Profile& profile, CSaverDlg& dialog, uintptr_t parent)
 {
     dialog.SetValues(ReadStoredSettings(profile));
     int result = dialog.run_modal(parent);

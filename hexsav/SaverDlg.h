@@ -57,4 +57,4 @@ private:
 
 // Runs the dialog on the stored values and stores them again on OK only. parent: an X
 // window to stay above, or 0. Returns the dialog's result (platform::kIdOk, ...).
-int DoConfig(platform::Profile& profile, CSaverDlg& dialog, unsigned long parent);
+int DoConfig(platform::Profile& profile, CSaverDlg& dialog, uintptr_t parent);

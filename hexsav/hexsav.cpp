@@ -35,9 +35,9 @@ bool ParseInt(const std::string& s, int& v, int lo, int hi)
     return r.ec == std::errc() && r.ptr == end && v >= lo && v <= hi;
 }
 
-unsigned long ParseWindowId(const std::string& s)
+uintptr_t ParseWindowId(const std::string& s)
 {
-    unsigned long v = 0;
+    uintptr_t v = 0;
     const char* p = s.data();
     const char* end = p + s.size();
     int base = 10;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ struct Launch {
     enum class Mode { Config, Preview, Saver, Render, Help, Exit };
     Mode mode = Mode::Exit;
     bool configFromHost = false;   // "c": parent to the display settings when in front
-    unsigned long previewWindow = 0;
+    uintptr_t previewWindow = 0;
     bool singleInstance = false;   // any first argument but "c" tests for a running saver
     // --render
     std::string renderPath;

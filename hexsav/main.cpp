@@ -1,7 +1,6 @@
 // CHexsavApp: reads the host's command line and runs the options dialog, the preview,
 // the full-screen saver, a host's window or a headless render.
 #include "Cube.h"
-#include "Instance.h"
 #include "Mywnd.h"
 #include "SaverDlg.h"
 #include "Savewnd.h"
@@ -22,6 +21,19 @@ int Fail(const std::string& why)
 {
     std::fprintf(stderr, "hexsav: %s\n", why.c_str());
     return 1;
+}
+
+// A kTextureSize square image as the scene's desktop pixels; empty for any other size.
+std::vector<uint32_t> DesktopPixels(const platform::Image& shot)
+{
+    std::vector<uint32_t> pixels;
+    if (shot.width() != kTextureSize || shot.height() != kTextureSize)
+        return pixels;
+    platform::ImageView v = shot.view();
+    for (int y = 0; y < kTextureSize; ++y)
+        for (int x = 0; x < kTextureSize; ++x)
+            pixels.push_back(v.rgb(x, y));
+    return pixels;
 }
 
 // Simulated time for --render: the pauses count the ticks' 50 ms, not the wall clock.
@@ -55,15 +67,8 @@ int Render(const Launch& l)
     // the screen texture comes from the X server when there is one
     if (conf.iSurfaceStyle) {
         std::string ignored;
-        if (auto display = platform::Display::open_x11(&ignored)) {
-            platform::Image shot = display->capture_screen({0, 0, kTextureSize, kTextureSize});
-            if (shot.width() == kTextureSize && shot.height() == kTextureSize) {
-                platform::ImageView v = shot.view();
-                for (int y = 0; y < kTextureSize; ++y)
-                    for (int x = 0; x < kTextureSize; ++x)
-                        host.desktop.push_back(v.rgb(x, y));
-            }
-        }
+        if (auto display = platform::Display::open(&ignored))
+            host.desktop = DesktopPixels(display->capture_screen({0, 0, kTextureSize, kTextureSize}));
     }
 
     std::string error;
@@ -84,7 +89,12 @@ int Render(const Launch& l)
 
 int Config(const Launch& l)
 {
-    unsigned long parent = l.configFromHost ? DisplayPropertiesParent() : 0;
+    // The host's display settings dialog, when it is in front: the options dialog stays above it.
+    uintptr_t parent = 0;
+    std::string ignored;
+    if (l.configFromHost)
+        if (auto display = platform::Display::open(&ignored))
+            parent = display->focused_window_titled("Display Properties");
     platform::Profile profile = SettingsProfile();
     CSaverDlg dialog;
     if (DoConfig(profile, dialog, parent) < 0)
@@ -100,7 +110,7 @@ public:
 protected:
     void OnEvent(const platform::Event& e) override
     {
-        if (e.type == platform::EventType::KeyDown && e.keysym == 0xff1b && m_window
+        if (e.type == platform::EventType::KeyDown && e.key == platform::key::Escape && m_window
             && m_window->kind() == platform::WindowKind::Normal)
             PostClose();
         CMyWnd::OnEvent(e);
@@ -141,13 +151,13 @@ int main(int argc, char** argv)
     case Launch::Mode::Saver: break;
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
     if (!display)
         return Fail(error);
     // one full-screen saver at a time; a preview or a second saver yields to it
     if (l.singleInstance) {
         bool free = l.mode == Launch::Mode::Saver ? display->claim_instance(res::kSaverClass)
-                                                  : !SaverInstanceRunning(res::kSaverClass);
+                                                  : !display->instance_claimed(res::kSaverClass);
         if (!free)
             return Fail("a screen saver is already running");
     }
@@ -166,7 +176,8 @@ int main(int argc, char** argv)
         auto host = std::make_unique<HostWnd>(*display);
         // XScreenSaver has blanked the screen before it starts us; it keeps the desktop
         if (hosted && hostOptions->target != platform::HostOptions::Target::Windowed)
-            host->SetDesktop(HostScreenshot(hostOptions->window_id, kTextureSize));
+            host->SetDesktop(
+                DesktopPixels(display->host_screenshot(hostOptions->window_id, {kTextureSize, kTextureSize})));
         ok = host->Create(want, &error);
         wnd = std::move(host);
     } else {

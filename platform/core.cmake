@@ -27,6 +27,7 @@ if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
   pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext gl)
   add_library(platform_x11 STATIC
     ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
+    ${PLATFORM_CORE_DIR}/x11/x11_host.cpp
     ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)
   target_link_libraries(platform_x11 PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_XLIB)
   add_executable(platform_x11_demo ${PLATFORM_CORE_DIR}/x11/demo.cpp)

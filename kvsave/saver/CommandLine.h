@@ -15,7 +15,7 @@ namespace kvsave {
 struct SaverCommand {
     enum class Mode { Configure, FullScreen, Preview, Password, Host };
     Mode mode = Mode::Configure;
-    unsigned long window = 0; // Preview: the host's window; Configure: a window to stay above, or 0
+    uintptr_t window = 0; // Preview: the host's window; Configure: a window to stay above, or 0
     platform::HostOptions host; // Mode::Host
 };
 

@@ -8,10 +8,6 @@
 
 namespace kvsave {
 
-namespace {
-constexpr uint32_t kKeyEscape = 0xff1b;
-}
-
 SaverWindow::SaverWindow(platform::Display& display, std::unique_ptr<CKvsaveDoc> doc, int speed)
     : m_display(display), m_doc(std::move(doc)), m_speed(speed)
 {
@@ -86,7 +82,7 @@ void SaverWindow::OnEvent(const platform::Event& event)
         Destroy();
         return;
     case EventType::KeyDown:
-        if (OwnsInput() || (m_kind == Kind::Windowed && event.keysym == kKeyEscape))
+        if (OwnsInput() || (m_kind == Kind::Windowed && event.key == platform::key::Escape))
             m_window->request_close();
         return;
     case EventType::ButtonDown:

@@ -38,7 +38,7 @@ std::string Caption()
     return title.empty() ? std::string("kvsave") : title;
 }
 
-int Configure(unsigned long parent)
+int Configure(uintptr_t parent)
 {
     kvsave::ConfigDialog dialog(kvsave::SettingsProfile(), kvsave::TitleAndNotice());
     if (dialog.run_modal(parent) == -1) {
@@ -62,7 +62,7 @@ int Play(const kvsave::SaverCommand& command)
         return 1;
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open_x11(&error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
     if (!display) {
         std::fprintf(stderr, "kvsave: %s\n", error.c_str());
         return 1;

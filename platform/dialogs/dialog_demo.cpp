@@ -182,7 +182,7 @@ public:
 int main(int argc, char** argv)
 {
     bool controls = false;
-    unsigned long parent = 0;
+    uintptr_t parent = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "controls") == 0)
             controls = true;

@@ -398,7 +398,7 @@ private:
 
 class FltkDialogView final : public Dialog::View {
 public:
-    FltkDialogView(Dialog& dialog, unsigned long parent)
+    FltkDialogView(Dialog& dialog, uintptr_t parent)
         : m_dialog(dialog)
         , m_parent(parent)
     {
@@ -434,7 +434,7 @@ public:
         return m_dialog.result();
     }
 
-    unsigned long xid() const { return m_window && m_window->shown() ? fl_xid(m_window) : 0; }
+    uintptr_t xid() const { return m_window && m_window->shown() ? fl_xid(m_window) : 0; }
 
     void refresh(int id) override
     {
@@ -767,14 +767,14 @@ private:
     }
 
     Dialog& m_dialog;
-    unsigned long m_parent;
+    uintptr_t m_parent;
     DialogWindow* m_window = nullptr;
     std::vector<Control> m_controls;
     Fl_Font m_font = FL_HELVETICA;
     int m_font_size = 11;
 };
 
-int Dialog::run_modal(unsigned long parent)
+int Dialog::run_modal(uintptr_t parent)
 {
     if (m_view || !open_display())
         return -1;
@@ -784,7 +784,7 @@ int Dialog::run_modal(unsigned long parent)
 
 int Dialog::run_child(Dialog& child)
 {
-    unsigned long parent = 0;
+    uintptr_t parent = 0;
     if (auto* view = dynamic_cast<FltkDialogView*>(m_view))
         parent = view->xid();
     return child.run_modal(parent);

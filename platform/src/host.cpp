@@ -5,7 +5,7 @@
 
 namespace platform {
 
-std::optional<unsigned long> parse_window_id(const std::string& text)
+std::optional<uintptr_t> parse_window_id(const std::string& text)
 {
     if (text.empty())
         return std::nullopt;
@@ -24,13 +24,13 @@ std::optional<unsigned long> parse_window_id(const std::string& text)
             return std::nullopt;
     }
     errno = 0;
-    unsigned long id = std::strtoul(text.c_str() + start, nullptr, base);
+    unsigned long long id = std::strtoull(text.c_str() + start, nullptr, base);
     if (errno == ERANGE || id == 0)
         return std::nullopt;
-    // X ids are 29 bits; anything wider is no window.
-    if (id > 0xffffffffUL)
+    // X ids are 29 bits and window handles 32; anything wider is no window.
+    if (id > 0xffffffffULL)
         return std::nullopt;
-    return id;
+    return uintptr_t(id);
 }
 
 std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std::string* error)

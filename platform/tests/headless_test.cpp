@@ -38,7 +38,7 @@ TEST(Headless, InjectedInputArrivesFromTheLoop)
     });
     Event key;
     key.type = EventType::KeyDown;
-    key.keysym = 0xff1b;
+    key.key = key::Escape;
     hw->inject(key);
     EXPECT_TRUE(got.empty()); // queued, not delivered inside inject
     window->request_close();

@@ -12,7 +12,7 @@ TEST(ParseWindowId, Forms)
 {
     struct Case {
         const char* text;
-        std::optional<unsigned long> id;
+        std::optional<uintptr_t> id;
     } cases[] = {
         {"123", 123},
         {"0x7b", 0x7b},
@@ -43,7 +43,7 @@ TEST(TakeHostOptions, Switches)
         std::vector<std::string> args;
         bool ok;
         Target target;
-        unsigned long id;
+        uintptr_t id;
         std::vector<std::string> rest;
     } cases[] = {
         {{}, true, Target::None, 0, {}},

@@ -38,7 +38,7 @@ int main(int argc, char** argv)
 {
     int linger_ms = argc > 1 ? atoi(argv[1]) : 3000;
     std::string error;
-    auto display = Display::open_x11(&error);
+    auto display = Display::open(&error);
     if (!display)
         return failed(error);
 

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         }
     }
 
-    auto display = Display::open_x11(&error);
+    auto display = Display::open(&error);
     if (!display) {
         std::fprintf(stderr, "platform_x11_demo: %s\n", error.c_str());
         return 1;
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
             break;
         case EventType::KeyDown:
         case EventType::KeyUp:
-            std::printf(" keysym 0x%x alt %d", e.keysym, e.alt ? 1 : 0);
+            std::printf(" keysym 0x%x alt %d", e.key, e.alt ? 1 : 0);
             break;
         case EventType::Expose:
             std::printf(" %d,%d %dx%d", e.area.x, e.area.y, e.area.width, e.area.height);
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (e.type == EventType::Expose || e.type == EventType::Resize)
             draw();
-        if (e.type == EventType::Close || (e.type == EventType::KeyDown && e.keysym == 0xff1b))
+        if (e.type == EventType::Close || (e.type == EventType::KeyDown && e.key == key::Escape))
             loop.quit();
     });
     draw();

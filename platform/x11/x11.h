@@ -49,7 +49,10 @@ public:
     Image capture_screen(Rect area) override;
     bool claim_instance(const std::string& name) override;
     void* native_display() const override { return m_display; }
-    unsigned long root_window() const override { return m_root; }
+    uintptr_t root_window() const override { return m_root; }
+    bool instance_claimed(const std::string& name) override;
+    uintptr_t focused_window_titled(const std::string& title) override;
+    Image host_screenshot(uintptr_t window, Size size) override;
 
     // Loop::Source
     int fd() const override { return ConnectionNumber(m_display); }
@@ -94,7 +97,7 @@ public:
     Point pointer_position() const override;
     void set_pointer_position(Point screen) override;
     void request_close() override;
-    unsigned long native_id() const override { return m_window; }
+    uintptr_t native_id() const override { return m_window; }
 
     void handle(const XEvent& event);
     ::Window parent() const { return m_spec.kind == WindowKind::Child ? m_spec.parent : 0; }

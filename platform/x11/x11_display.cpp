@@ -9,7 +9,7 @@
 
 namespace platform {
 
-std::unique_ptr<Display> Display::open_x11(std::string* error)
+std::unique_ptr<Display> Display::open(std::string* error)
 {
     return x11::X11Display::open(error);
 }

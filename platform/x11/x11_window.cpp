@@ -434,12 +434,12 @@ void X11Window::handle(const XEvent& ev)
     case KeyRelease: {
         XKeyEvent key = ev.xkey;
         e.type = ev.type == KeyPress ? EventType::KeyDown : EventType::KeyUp;
-        e.keysym = uint32_t(XLookupKeysym(&key, 0));
+        e.key = uint32_t(XLookupKeysym(&key, 0));
         // The state is from before the event: Alt's own press counts as held, as the
         // system key it is.
         e.alt = (ev.xkey.state & Mod1Mask) != 0 ||
-            (ev.type == KeyPress && (e.keysym == XK_Alt_L || e.keysym == XK_Alt_R || e.keysym == XK_Meta_L ||
-                                     e.keysym == XK_Meta_R));
+            (ev.type == KeyPress && (e.key == XK_Alt_L || e.key == XK_Alt_R || e.key == XK_Meta_L ||
+                                     e.key == XK_Meta_R));
         e.position = {ev.xkey.x, ev.xkey.y};
         e.screen_position = {ev.xkey.x_root, ev.xkey.y_root};
         deliver(e);

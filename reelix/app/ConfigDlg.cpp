@@ -186,7 +186,7 @@ int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<i
     return nResult;
 }
 
-int RunConfigDialog(unsigned long nOwner)
+int RunConfigDialog(uintptr_t nOwner)
 {
     platform::Profile profile(SettingsFile());
     CConfigDlg dlg;

@@ -68,6 +68,6 @@ std::string WithDefaultExtension(const std::string& strPath);
 // display or when the settings cannot be written).
 int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<int(CConfigDlg&)>& run);
 // The same with the settings file and the dialog on the screen.
-int RunConfigDialog(unsigned long nOwner);
+int RunConfigDialog(uintptr_t nOwner);
 
 } // namespace reelix

@@ -3,5 +3,5 @@
 int main(int argc, char** argv)
 {
     return reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
-                              [](std::string* pError) { return platform::Display::open_x11(pError); });
+                              [](std::string* pError) { return platform::Display::open(pError); });
 }

@@ -14,7 +14,6 @@ namespace reelix {
 namespace {
 
 constexpr uint32_t kBlack = 0;
-constexpr uint32_t kEscape = 0xff1b;
 
 int Rand()
 {
@@ -176,7 +175,7 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
     if (kind == platform::WindowKind::Child)
         return;
     if (kind == platform::WindowKind::Normal) {
-        if (event.type == EventType::KeyDown && event.keysym == kEscape)
+        if (event.type == EventType::KeyDown && event.key == platform::key::Escape)
             EndOnInput();
         return;
     }

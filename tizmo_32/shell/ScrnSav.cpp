@@ -73,7 +73,7 @@ void TScrnSavWindow::HandleEvent(const platform::Event& e)
     case platform::WindowKind::Child: // the host owns the input
         return;
     case platform::WindowKind::Normal: // a window for trying the saver: Escape ends it
-        if (e.type == EventType::KeyDown && e.keysym == 0xff1b)
+        if (e.type == EventType::KeyDown && e.key == platform::key::Escape)
             Quit();
         return;
     case platform::WindowKind::FullScreen:

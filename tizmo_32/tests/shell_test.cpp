@@ -264,9 +264,9 @@ TEST(SaverInput, EveryButtonKeyAndDeactivationEndsIt)
     }
     platform::Event key;
     key.type = platform::EventType::KeyDown;
-    key.keysym = 'a';
+    key.key = 'a';
     inputs.push_back(key);
-    key.keysym = 0xffe9; // Alt
+    key.key = platform::key::AltLeft;
     key.alt = true;
     inputs.push_back(key);
     platform::Event away;

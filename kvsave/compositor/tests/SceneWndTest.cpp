@@ -50,7 +50,7 @@ public:
     platform::Point pointer_position() const override { return {}; }
     void set_pointer_position(platform::Point) override {}
     void request_close() override {}
-    unsigned long native_id() const override { return 0; }
+    uintptr_t native_id() const override { return 0; }
 
     uint32_t pixel(int x, int y) const { return m_pixels[size_t(y) * m_size.width + x]; }
 

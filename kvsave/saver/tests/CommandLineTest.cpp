@@ -10,7 +10,7 @@ TEST(CommandLine, Switches)
     struct Case {
         std::vector<std::string> args;
         Mode mode;
-        unsigned long window;
+        uintptr_t window;
     };
     const Case cases[] = {
         {{}, Mode::Configure, 0},

@@ -31,11 +31,11 @@ platform::WindowSpec WindowSpecFor(platform::WindowKind kind)
     return window_spec;
 }
 
-Event Key(uint32_t keysym)
+Event Key(uint32_t code)
 {
     Event e;
     e.type = EventType::KeyDown;
-    e.keysym = keysym;
+    e.key = code;
     return e;
 }
 
@@ -83,7 +83,7 @@ struct SaverRun {
     platform::HeadlessWindow* window = nullptr;
 };
 
-constexpr uint32_t kEscape = 0xff1b;
+constexpr uint32_t kEscape = platform::key::Escape;
 constexpr int kLimit = kvsave::kMouseThreshold;
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/image.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,8 +89,9 @@ public:
     virtual void on_cancel() {}
 
     // Shows the dialog and waits. Returns the code given to end() (kIdOk, kIdCancel, ...),
-    // or -1 when no display can be opened. parent: an X window id to stay above, or 0.
-    int run_modal(unsigned long parent = 0);
+    // or -1 when no display can be opened. parent: a window to stay above (an X window id,
+    // an HWND), or 0.
+    int run_modal(uintptr_t parent = 0);
     // Runs another dialog modally above this one.
     int run_child(Dialog& child);
     void end(int result);

@@ -21,7 +21,7 @@ public:
     Point pointer_position() const override;
     void set_pointer_position(Point screen) override;
     void request_close() override;
-    unsigned long native_id() const override { return 0; }
+    uintptr_t native_id() const override { return 0; }
 
     const Image& contents() const { return m_image; } // Xrgb32
     const WindowSpec& window_spec() const { return m_spec; }

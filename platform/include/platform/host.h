@@ -2,6 +2,7 @@
 
 #include "platform/window.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace platform {
 struct HostOptions {
     enum class Target { None, Root, WindowId, Windowed };
     Target target = Target::None;
-    unsigned long window_id = 0; // Root (resolved) and WindowId
+    uintptr_t window_id = 0; // Root (resolved) and WindowId
 };
 
 // Removes the host switches from `args` and returns what they asked. nullopt, with the
@@ -23,7 +24,7 @@ struct HostOptions {
 std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std::string* error);
 
 // "123", "0x7b" or "0X7B"; nullopt for anything else, zero and overflow included.
-std::optional<unsigned long> parse_window_id(const std::string& text);
+std::optional<uintptr_t> parse_window_id(const std::string& text);
 
 // The window a saver should make for these options, or `fallback` (normally its
 // full-screen window) when the options name no target. Root needs the display to find

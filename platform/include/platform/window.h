@@ -5,6 +5,7 @@
 #include "platform/image.h"
 #include "platform/loop.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,7 @@ enum class WindowKind {
 
 struct WindowSpec {
     WindowKind kind = WindowKind::FullScreen;
-    unsigned long parent = 0;  // Child: the host's X window id
+    uintptr_t parent = 0;      // Child: the host's window (an X window id, an HWND)
     Size size {640, 480};      // Normal: the client size
     std::string title;
     std::string class_name;    // WM_CLASS
@@ -51,8 +52,8 @@ public:
     // Asks for a Close event, delivered by the loop (a posted WM_CLOSE).
     virtual void request_close() = 0;
 
-    // The X window id; 0 for a headless window.
-    virtual unsigned long native_id() const = 0;
+    // The X window id or the HWND; 0 for a headless window.
+    virtual uintptr_t native_id() const = 0;
 
 protected:
     void deliver(const Event& event)
@@ -69,8 +70,9 @@ private:
 // rendering to files.
 class Display {
 public:
-    // Null, with the reason in *error, when no X server can be reached.
-    static std::unique_ptr<Display> open_x11(std::string* error);
+    // The system's own screen: the X server on Linux, the desktop on Windows. Null, with
+    // the reason in *error, when it cannot be reached.
+    static std::unique_ptr<Display> open(std::string* error);
     static std::unique_ptr<Display> open_headless(Size screen = {1920, 1080});
 
     virtual ~Display() = default;
@@ -96,7 +98,18 @@ public:
 
     // The root window's X id, where host_window_spec puts a --root saver when
     // $XSCREENSAVER_WINDOW is unset; 0 when headless.
-    virtual unsigned long root_window() const { return 0; }
+    virtual uintptr_t root_window() const { return 0; }
+
+    // Whether some process holds the instance `name` now, without claiming it.
+    virtual bool instance_claimed(const std::string& name) { return false; }
+
+    // The top-level window that has the focus when its title is `title`, else 0.
+    virtual uintptr_t focused_window_titled(const std::string& title) { return 0; }
+
+    // The desktop as a host saw it before it blanked the screen (XScreenSaver keeps a
+    // screenshot on the window it gives its hack): the top-left `size` of it, black where
+    // it is smaller. An empty image when the host keeps none.
+    virtual Image host_screenshot(uintptr_t window, Size size) { return {}; }
 };
 
 } // namespace platform

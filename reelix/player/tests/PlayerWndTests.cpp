@@ -203,7 +203,7 @@ TEST_F(PlayerWndTest, AKeyEndsTheSaver)
     Start();
     platform::Event key;
     key.type = platform::EventType::KeyDown;
-    key.keysym = 'a';
+    key.key = 'a';
     Inject(key);
     EXPECT_TRUE(wnd->Stopped());
     EXPECT_FALSE(wnd->TimerRunning());
@@ -256,7 +256,7 @@ TEST_F(PlayerWndTest, HostAndOrdinaryWindowsKeepRunningOnInput)
 {
     platform::Event key;
     key.type = platform::EventType::KeyDown;
-    key.keysym = 'a';
+    key.key = 'a';
     platform::Event button;
     button.type = platform::EventType::ButtonDown;
 
@@ -269,7 +269,7 @@ TEST_F(PlayerWndTest, HostAndOrdinaryWindowsKeepRunningOnInput)
     Start(platform::WindowKind::Normal);
     Inject(key);
     EXPECT_FALSE(wnd->Stopped());
-    key.keysym = 0xff1b; // Escape
+    key.key = platform::key::Escape;
     Inject(key);
     EXPECT_TRUE(wnd->Stopped());
 }
