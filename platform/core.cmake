@@ -14,6 +14,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
+  ${PLATFORM_CORE_DIR}/src/monitors.cpp
   ${PLATFORM_CORE_DIR}/src/png.cpp
   ${PLATFORM_CORE_DIR}/src/process.cpp
   ${PLATFORM_CORE_DIR}/src/profile.cpp
@@ -24,7 +25,7 @@ target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version PRIVATE PkgConfig::PLATFORM_PNG)
 
 if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
-  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext gl)
+  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama gl)
   add_library(platform_x11 STATIC
     ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
     ${PLATFORM_CORE_DIR}/x11/x11_host.cpp
@@ -44,6 +45,7 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/headless_test.cpp
     ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
     ${PLATFORM_CORE_DIR}/tests/misc_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/monitors_test.cpp
   LIBS platform_base)
 
 if(TARGET platform_x11_demo AND SAVERS_TESTS)

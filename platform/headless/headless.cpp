@@ -1,5 +1,7 @@
 #include "platform/headless.h"
 
+#include "platform/monitors.h"
+
 #include <algorithm>
 
 namespace platform {
@@ -70,6 +72,8 @@ HeadlessDisplay::HeadlessDisplay(Size screen)
 std::unique_ptr<Window> HeadlessDisplay::create_window(const WindowSpec& window_spec, std::string* error)
 {
     Size size = window_spec.kind == WindowKind::FullScreen ? m_screen : window_spec.size;
+    if (window_spec.kind == WindowKind::Child && !window_spec.area.empty())
+        size = {window_spec.area.width, window_spec.area.height};
     if (size.width <= 0 || size.height <= 0) {
         if (error)
             *error = "cannot create a window of " + std::to_string(size.width) + " x " +
@@ -87,6 +91,11 @@ void HeadlessDisplay::forget(HeadlessWindow* window)
     std::erase(m_windows, window);
     if (window)
         window->m_display = nullptr;
+}
+
+std::vector<Rect> HeadlessDisplay::monitors() const
+{
+    return arrange_monitors(m_monitors, m_screen);
 }
 
 Image HeadlessDisplay::capture_screen(Rect area)

@@ -1,7 +1,7 @@
 // Tries the X11 backend by hand or from a script: a test picture (an 8-bit image
 // stretched, a mirrored copy, a moving square), and every event printed on stdout.
 //   platform_x11_demo [--root | --window-id ID | --window] [--seconds N] [--gl]
-//                     [--capture OUT.png] [--claim NAME] [--warp X,Y]
+//                     [--capture OUT.png] [--claim NAME] [--warp X,Y] [--monitors]
 #include "platform/host.h"
 #include "platform/png.h"
 #include "platform/window.h"
@@ -27,6 +27,7 @@ const char* name(EventType t)
     case EventType::Close: return "Close";
     case EventType::Expose: return "Expose";
     case EventType::Resize: return "Resize";
+    case EventType::MonitorsChanged: return "MonitorsChanged";
     }
     return "?";
 }
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     int seconds = 0;
     std::string capture, claim;
     bool gl = false;
+    bool list_monitors = false;
     int warp_x = -1, warp_y = -1;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--seconds" && i + 1 < args.size())
@@ -72,6 +74,8 @@ int main(int argc, char** argv)
             std::sscanf(args[++i].c_str(), "%d,%d", &warp_x, &warp_y);
         else if (args[i] == "--gl")
             gl = true;
+        else if (args[i] == "--monitors")
+            list_monitors = true;
         else {
             std::fprintf(stderr, "platform_x11_demo: unknown argument %s\n", args[i].c_str());
             return 2;
@@ -82,6 +86,11 @@ int main(int argc, char** argv)
     if (!display) {
         std::fprintf(stderr, "platform_x11_demo: %s\n", error.c_str());
         return 1;
+    }
+    if (list_monitors) {
+        for (const Rect& m : display->monitors())
+            std::printf("monitor %d,%d %dx%d\n", m.x, m.y, m.width, m.height);
+        return 0;
     }
     if (!capture.empty()) {
         Image shot = display->capture_screen({0, 0, 256, 256});

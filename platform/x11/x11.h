@@ -16,6 +16,7 @@ inline constexpr EventType kExposeEvent = EventType::Expose;
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -44,6 +45,7 @@ public:
     // Display
     Loop& loop() override { return m_loop; }
     Size screen_size() const override;
+    std::vector<Rect> monitors() const override;
     Point pointer_position() const override;
     std::unique_ptr<platform::Window> create_window(const WindowSpec& window_spec, std::string* error) override;
     Image capture_screen(Rect area) override;
@@ -68,15 +70,23 @@ public:
 
     void add(::Window id, X11Window* window) { m_windows[id] = window; }
     void remove(X11Window* window);
+    // From now on a change of the monitors is told to the full-screen windows.
+    void watch_monitors();
 
 private:
     explicit X11Display(::Display* display);
     X11Window* find(::Window id) const;
+    bool is_randr_event(const XEvent& event) const;
+    void on_randr_event(XEvent& event);
 
     ::Display* m_display;
     int m_screen = 0;
     ::Window m_root = 0;
     bool m_shm = false;
+    bool m_randr = false;       // RandR 1.5, with its monitors
+    int m_randr_event_base = 0;
+    bool m_watching_monitors = false;
+    std::vector<Rect> m_watched_monitors;
     Cursor m_invisible = 0;
     ::Window m_claim_owner = 0; // a small unmapped window that owns the instance selections
     std::map<::Window, X11Window*> m_windows; // our windows and the parents we follow
@@ -100,6 +110,7 @@ public:
     uintptr_t native_id() const override { return m_window; }
 
     void handle(const XEvent& event);
+    void monitors_changed();
     ::Window parent() const { return m_spec.kind == WindowKind::Child ? m_spec.parent : 0; }
 
 private:

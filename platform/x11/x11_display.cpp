@@ -1,6 +1,10 @@
 #include "x11.h"
 
+#include "platform/monitors.h"
+
 #include <X11/Xatom.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +118,10 @@ X11Display::X11Display(::Display* display)
     int major, minor;
     Bool pixmaps;
     m_shm = XShmQueryVersion(m_display, &major, &minor, &pixmaps) && !std::getenv("SAVERS_NO_SHM");
+    int error_base = 0;
+    major = minor = 0;
+    m_randr = XRRQueryExtension(m_display, &m_randr_event_base, &error_base) &&
+        XRRQueryVersion(m_display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
 }
 
 X11Display::~X11Display()
@@ -129,6 +137,64 @@ X11Display::~X11Display()
 Size X11Display::screen_size() const
 {
     return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};
+}
+
+std::vector<Rect> X11Display::monitors() const
+{
+    std::vector<Rect> randr, xinerama;
+    if (m_randr) {
+        int count = 0;
+        if (XRRMonitorInfo* list = XRRGetMonitors(m_display, m_root, True, &count)) {
+            for (int i = 0; i < count; ++i)
+                randr.push_back({list[i].x, list[i].y, list[i].width, list[i].height});
+            XRRFreeMonitors(list);
+        }
+    }
+    int event_base = 0, error_base = 0;
+    if (XineramaQueryExtension(m_display, &event_base, &error_base) && XineramaIsActive(m_display)) {
+        int count = 0;
+        if (XineramaScreenInfo* heads = XineramaQueryScreens(m_display, &count)) {
+            for (int i = 0; i < count; ++i)
+                xinerama.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+            XFree(heads);
+        }
+    }
+    return monitor_layout(randr, xinerama, screen_size());
+}
+
+void X11Display::watch_monitors()
+{
+    if (m_watching_monitors)
+        return;
+    m_watching_monitors = true;
+    m_watched_monitors = monitors();
+    if (m_randr)
+        XRRSelectInput(m_display, m_root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+}
+
+bool X11Display::is_randr_event(const XEvent& event) const
+{
+    return m_randr && (event.type == m_randr_event_base + RRScreenChangeNotify ||
+                       event.type == m_randr_event_base + RRNotify);
+}
+
+void X11Display::on_randr_event(XEvent& event)
+{
+    XRRUpdateConfiguration(&event);
+    if (!m_watching_monitors)
+        return;
+    // A mode set sends several notices: only a different layout counts.
+    std::vector<Rect> now = monitors();
+    if (now == m_watched_monitors)
+        return;
+    m_watched_monitors = now;
+    std::vector<X11Window*> full_screen;
+    for (auto& [id, window] : m_windows)
+        if (window->kind() == WindowKind::FullScreen)
+            full_screen.push_back(window);
+    for (X11Window* window : full_screen)
+        if (find(window->native_id()) == window)
+            window->monitors_changed();
 }
 
 Point X11Display::pointer_position() const
@@ -227,6 +293,10 @@ void X11Display::dispatch()
     while (budget-- > 0 && !m_loop.quitting() && XEventsQueued(m_display, QueuedAlready) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
+        if (is_randr_event(event)) {
+            on_randr_event(event);
+            continue;
+        }
         if (X11Window* w = find(event.xany.window))
             w->handle(event);
         if (event.type != ConfigureNotify && event.type != DestroyNotify)

@@ -72,6 +72,7 @@ bool X11Window::make(std::string* error)
     unsigned long mask = CWBackPixel | CWBorderPixel | CWEventMask;
     attrs.background_pixel = 0;
     attrs.border_pixel = 0;
+    Point position;
     const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
     switch (m_spec.kind) {
@@ -105,6 +106,10 @@ bool X11Window::make(std::string* error)
             return false;
         }
         m_size = {std::max(pa.width, 1), std::max(pa.height, 1)};
+        if (!m_spec.area.empty()) {
+            position = {m_spec.area.x, m_spec.area.y};
+            m_size = {m_spec.area.width, m_spec.area.height};
+        }
         attrs.event_mask = ExposureMask | StructureNotifyMask;
         if (parent == root) {
             // A child of the root is a top-level window: keep a window manager out of it.
@@ -135,7 +140,7 @@ bool X11Window::make(std::string* error)
 
     {
         ErrorTrap trap(dpy);
-        m_window = XCreateWindow(dpy, parent, 0, 0, unsigned(m_size.width), unsigned(m_size.height), 0, depth,
+        m_window = XCreateWindow(dpy, parent, position.x, position.y, unsigned(m_size.width), unsigned(m_size.height), 0, depth,
                                  InputOutput, visual, mask, &attrs);
         if (trap.failed()) {
             set_error(error, "cannot create a window in " + hex_id(parent) + " (X error " +
@@ -160,6 +165,7 @@ bool X11Window::make(std::string* error)
     }
 
     if (m_spec.kind == WindowKind::FullScreen) {
+        m_display.watch_monitors();
         XDefineCursor(dpy, m_window, m_display.invisible_cursor());
         XMapRaised(dpy, m_window);
         XSync(dpy, False);
@@ -368,6 +374,13 @@ void X11Window::request_close()
     });
 }
 
+void X11Window::monitors_changed()
+{
+    Event e;
+    e.type = EventType::MonitorsChanged;
+    deliver(e);
+}
+
 void X11Window::close_once()
 {
     if (m_closed)
@@ -396,7 +409,7 @@ void X11Window::handle(const XEvent& ev)
                 e.size = size;
                 deliver(e);
             }
-        } else if (m_spec.kind == WindowKind::Child && ev.xconfigure.window == m_spec.parent) {
+        } else if (m_spec.kind == WindowKind::Child && m_spec.area.empty() && ev.xconfigure.window == m_spec.parent) {
             // Follow the host's window; our own ConfigureNotify then reports the size.
             XResizeWindow(m_display.xdisplay(), m_window, unsigned(std::max(ev.xconfigure.width, 1)),
                           unsigned(std::max(ev.xconfigure.height, 1)));

@@ -86,6 +86,29 @@ e2e_xvfb() {
     export DISPLAY=":$(head -n1 "$fdfile")"
 }
 
+# e2e_two_heads [WxH]: an X screen of two monitors side by side, each WxH (640x480): Xephyr
+# with Xinerama, nested in a private Xvfb. Sets DISPLAY to it; the heads are at 0,0 and W,0.
+# E2E_HOST_DISPLAY is the Xvfb that holds Xephyr's two windows.
+e2e_two_heads() {
+    e2e_need Xephyr
+    local size="${1:-640x480}"
+    e2e_xvfb "$((${size%x*} * 2))x${size#*x}"
+    E2E_HOST_DISPLAY="$DISPLAY"
+    local fdfile="$E2E_TMP/xephyr.display"
+    exec {E2E_XEPHYR_FD}>"$fdfile"
+    Xephyr -displayfd "$E2E_XEPHYR_FD" -screen "$size" -screen "$size" +xinerama -nolisten tcp -noreset \
+        >"$E2E_TMP/xephyr.log" 2>&1 &
+    e2e_track $!
+    exec {E2E_XEPHYR_FD}>&-
+    local i
+    for i in $(seq 100); do
+        [ -s "$fdfile" ] && break
+        sleep 0.05
+    done
+    [ -s "$fdfile" ] || e2e_fail "Xephyr did not start: $(tail -n 3 "$E2E_TMP/xephyr.log" | tr '\n' ' ')"
+    export DISPLAY=":$(head -n1 "$fdfile")"
+}
+
 # e2e_track PID: ends PID with the test too, even when called in a subshell.
 e2e_track() {
     E2E_PIDS+=("$1")

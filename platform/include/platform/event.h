@@ -36,6 +36,7 @@ enum class EventType {
     Close,       // the window manager or request_close() asked the window to close
     Expose,      // part of the window must be drawn again
     Resize,      // size: the new client size
+    MonitorsChanged, // full-screen windows: a monitor was added, removed or moved
 };
 
 struct Event {

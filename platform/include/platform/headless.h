@@ -47,6 +47,10 @@ public:
 
     Loop& loop() override { return m_loop; }
     Size screen_size() const override { return m_screen; }
+    // The monitors as the server would report them (arranged as on X11); none: the whole
+    // screen is one.
+    std::vector<Rect> monitors() const override;
+    void set_monitors(std::vector<Rect> reported) { m_monitors = std::move(reported); }
     Point pointer_position() const override { return m_pointer; }
     void set_pointer_position(Point p) { m_pointer = p; }
     std::unique_ptr<Window> create_window(const WindowSpec& window_spec, std::string* error) override;
@@ -65,6 +69,7 @@ private:
     Size m_screen;
     Point m_pointer;
     Image m_desktop;
+    std::vector<Rect> m_monitors;
     std::vector<HeadlessWindow*> m_windows;
     std::vector<std::string> m_claims;
 };

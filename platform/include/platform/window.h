@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -22,6 +23,7 @@ struct WindowSpec {
     WindowKind kind = WindowKind::FullScreen;
     uintptr_t parent = 0;      // Child: the host's window (an X window id, an HWND)
     Size size {640, 480};      // Normal: the client size
+    Rect area;                 // Child: where in the parent; empty: all of it, following its size
     std::string title;
     std::string class_name;    // WM_CLASS
     bool opengl = false;       // choose a visual for a GLX context (double-buffered RGBA, deepest depth buffer)
@@ -79,6 +81,9 @@ public:
 
     virtual Loop& loop() = 0;
     virtual Size screen_size() const = 0;
+    // The monitors as a full-screen saver lays its views out (arrange_monitors in
+    // platform/monitors.h): at least one, the whole screen when the server tells nothing.
+    virtual std::vector<Rect> monitors() const { return {{0, 0, screen_size().width, screen_size().height}}; }
     virtual Point pointer_position() const = 0;
 
     // Null, with the reason in *error, when the window cannot be made (a parent id that
