@@ -18,6 +18,8 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/png.cpp
   ${PLATFORM_CORE_DIR}/src/process.cpp
   ${PLATFORM_CORE_DIR}/src/profile.cpp
+  ${PLATFORM_CORE_DIR}/src/profile_store.cpp
+  ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)

@@ -6,7 +6,7 @@ namespace kvsave {
 
 platform::Profile SettingsProfile()
 {
-    return platform::Profile(platform::config_path("kvsave/kvss.ini"));
+    return platform::settings_profile("kvsave/kvss.ini");
 }
 
 int ReadSpeed(const platform::Profile& profile)

@@ -1,18 +1,15 @@
 #include "platform/loop.h"
 
+#include "loop_wait.h"
+
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -44,7 +41,7 @@ struct Send {
 } // namespace
 
 struct Loop::State {
-    int wake_fd = -1;
+    std::unique_ptr<LoopWait> waiter = LoopWait::make();
     std::atomic<bool> quitting {false};
     std::atomic<int> code {0};
     std::atomic<std::thread::id> thread {std::this_thread::get_id()};
@@ -61,20 +58,7 @@ struct Loop::State {
     std::deque<Send*> sends;
     bool sends_closed = false;
 
-    void wake()
-    {
-        uint64_t one = 1;
-        ssize_t n;
-        do
-            n = ::write(wake_fd, &one, sizeof one);
-        while (n < 0 && errno == EINTR);
-    }
-
-    void drain()
-    {
-        uint64_t count;
-        while (::read(wake_fd, &count, sizeof count) > 0) { }
-    }
+    void wake() { waiter->wake(); }
 
     // One pass: wait up to `timeout` ms (-1: no limit) for something, then dispatch
     // what is pending. Returns whether anything was dispatched.
@@ -92,14 +76,11 @@ struct Loop::State {
 Loop::Loop()
     : m(std::make_unique<State>())
 {
-    m->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
 Loop::~Loop()
 {
     close_sends();
-    if (m->wake_fd >= 0)
-        ::close(m->wake_fd);
 }
 
 void Loop::quit(int code)
@@ -273,22 +254,17 @@ bool Loop::State::step(int timeout)
         if (src->has_pending())
             timeout = 0;
 
-    std::vector<pollfd> fds;
-    fds.push_back({s.wake_fd, POLLIN, 0});
+    std::vector<int> fds;
     for (Loop::Source* src : s.sources)
-        fds.push_back({src->fd(), POLLIN, 0});
+        fds.push_back(src->fd());
     size_t first_watch = fds.size();
     std::vector<Loop::WatchId> watch_ids;
     for (const auto& w : s.watches) {
-        fds.push_back({w.fd, POLLIN, 0});
+        fds.push_back(w.fd);
         watch_ids.push_back(w.id);
     }
-    int n = ::poll(fds.data(), fds.size(), timeout);
-    if (n < 0)
-        for (auto& p : fds)
-            p.revents = 0;
-    if (fds[0].revents)
-        s.drain();
+    std::vector<LoopWait::Readiness> ready;
+    s.waiter->wait(timeout, fds, ready);
 
     // The display first: input should stop a long drawing as soon as possible.
     std::vector<Loop::Source*> sources = s.sources;
@@ -296,7 +272,7 @@ bool Loop::State::step(int timeout)
         Loop::Source* src = sources[i];
         if (std::find(s.sources.begin(), s.sources.end(), src) == s.sources.end())
             continue;
-        bool readable = i + 1 < first_watch && fds[i + 1].revents;
+        bool readable = i < first_watch && ready[i] != LoopWait::Idle;
         if (readable || src->has_pending()) {
             src->dispatch();
             did = true;
@@ -365,12 +341,12 @@ bool Loop::State::step(int timeout)
 
     // Readable descriptors.
     for (size_t i = 0; i < watch_ids.size() && !s.quitting; ++i) {
-        short revents = fds[first_watch + i].revents;
-        if (!revents)
+        LoopWait::Readiness readiness = ready[first_watch + i];
+        if (readiness == LoopWait::Idle)
             continue;
         for (auto& w : s.watches)
             if (w.id == watch_ids[i]) {
-                if (revents & POLLNVAL) {
+                if (readiness == LoopWait::Invalid) {
                     // Closed without unwatch: polling it again would only spin.
                     w.id = 0;
                     break;

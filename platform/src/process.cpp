@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <cerrno>
 #include <system_error>
 
 namespace platform {
@@ -9,6 +10,11 @@ std::filesystem::path self_executable_path()
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path() : path;
+}
+
+std::string program_name()
+{
+    return program_invocation_short_name;
 }
 
 } // namespace platform

@@ -2,32 +2,14 @@
 
 #include "platform/file.h"
 
-#include <cerrno>
+#include "platform/process.h"
+#include "profile_store.h"
+
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform {
-
-std::filesystem::path config_path(const std::filesystem::path& relative)
-{
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg) / relative;
-    const char* home = std::getenv("HOME");
-    if (!home || !home[0]) {
-        const passwd* pw = getpwuid(getuid());
-        home = pw && pw->pw_dir ? pw->pw_dir : "/tmp";
-    }
-    return std::filesystem::path(home) / ".config" / relative;
-}
 
 namespace {
 
@@ -148,83 +130,6 @@ void set_error(std::string* error, const std::string& text)
         *error = text;
 }
 
-bool write_all(int fd, const std::string& text)
-{
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-// Where a write must land: the file itself, or the final target of the links it is.
-std::filesystem::path final_target(const std::filesystem::path& file)
-{
-    std::filesystem::path p = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
-            return p;
-        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
-        if (ec)
-            return p;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p;
-}
-
-bool replace_file(const std::filesystem::path& link, const std::string& text, std::string* error)
-{
-    // A link is kept as a link (dotfile managers keep settings so): the file it ends in
-    // is replaced, from a temporary file in that file's own folder, so the rename stays
-    // on one file system.
-    const std::filesystem::path file = final_target(link);
-    std::error_code ec;
-    std::filesystem::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            set_error(error, "cannot create " + dir.string() + ": " + ec.message());
-            return false;
-        }
-    }
-    std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        set_error(error, "cannot write " + link.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    // mkstemp makes the file private; a settings file is as readable as any other.
-    struct stat st;
-    if (::stat(file.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-    int e = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        set_error(error, "cannot write " + link.string() + ": " + std::strerror(e));
-    }
-    return ok;
-}
-
 bool has_line_break(const std::string& s)
 {
     return s.find_first_of("\r\n") != std::string::npos;
@@ -238,11 +143,22 @@ const std::string& Profile::text() const
         return m_text;
     m_loaded = true;
     std::string text;
-    if (read_file(m_file, kSettingsFileLimit, &text, &m_readError) == ReadResult::Failed)
-        std::fprintf(stderr, "%s: cannot read %s: %s; using the defaults\n", program_invocation_short_name,
-                     m_file.c_str(), m_readError.c_str());
+    std::filesystem::path from;
+    if (read_current(&text, &m_readError, &from) == ReadResult::Failed)
+        std::fprintf(stderr, "%s: cannot read %s: %s; using the defaults\n", program_name().c_str(),
+                     from.string().c_str(), m_readError.c_str());
     m_text = starts_with_mark(text) ? text.substr(kByteOrderMark.size()) : std::move(text);
     return m_text;
+}
+
+ReadResult Profile::read_current(std::string* text, std::string* why, std::filesystem::path* read_from) const
+{
+    *read_from = m_file;
+    ReadResult result = read_file(m_file, kSettingsFileLimit, text, why);
+    if (result != ReadResult::Missing || m_older.empty())
+        return result;
+    *read_from = m_older;
+    return read_file(m_older, kSettingsFileLimit, text, why);
 }
 
 const std::string& Profile::read_error() const
@@ -301,9 +217,10 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
     }
 
     std::string file_text, why;
-    if (read_file(m_file, kSettingsFileLimit, &file_text, &why) == ReadResult::Failed) {
+    std::filesystem::path from;
+    if (read_current(&file_text, &why, &from) == ReadResult::Failed) {
         // Writing now would lose what the file holds.
-        set_error(error, "cannot read " + m_file.string() + ": " + why);
+        set_error(error, "cannot read " + from.string() + ": " + why);
         return false;
     }
     const std::string_view mark = starts_with_mark(file_text) ? kByteOrderMark : std::string_view();

@@ -311,3 +311,22 @@ TEST_F(ProfileTest, WhatIsNotARegularFileReadsAsDefaultsAndIsNeverReplaced)
     EXPECT_TRUE(fs::is_symlink(dir / "zero.ini"));
     EXPECT_EQ(fs::file_size(dir / "huge.ini"), kSettingsFileLimit.bytes + 1);
 }
+
+TEST_F(ProfileTest, OlderFileIsReadUntilTheFirstWriteMovesItsSettings)
+{
+    const fs::path older = dir / "windows" / "test.ini";
+    fs::create_directories(older.parent_path());
+    std::ofstream(older, std::ios::binary) << "[Settings]\r\nDelay=7\r\nZmax=50\r\n";
+
+    Profile profile(file, older);
+    EXPECT_EQ(profile.get_int("Settings", "Delay", 10), 7);
+    ASSERT_TRUE(profile.write_int("Settings", "Delay", 3));
+    EXPECT_EQ(contents(), "[Settings]\r\nDelay=3\r\nZmax=50\r\n");
+    // The older copy stays as it was, and the new file wins from now on.
+    std::ifstream in(older, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    EXPECT_EQ(kept.str(), "[Settings]\r\nDelay=7\r\nZmax=50\r\n");
+    EXPECT_EQ(Profile(file, older).get_int("Settings", "Delay", 10), 3);
+    EXPECT_EQ(Profile(file, dir / "none.ini").get_int("Settings", "Zmax", 63), 50);
+}

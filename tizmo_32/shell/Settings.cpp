@@ -7,7 +7,7 @@
 
 namespace tizmo {
 
-platform::Profile SettingsProfile() { return platform::Profile(platform::config_path(kProfileFile)); }
+platform::Profile SettingsProfile() { return platform::settings_profile(kProfileFile); }
 
 TizmoSettings ReadSettings(const platform::Profile& profile)
 {

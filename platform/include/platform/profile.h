@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/file.h"
+
 #include <filesystem>
 #include <string>
 
@@ -7,6 +9,12 @@ namespace platform {
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/<relative>, e.g. config_path("tizmo_32/tizmoscr.ini").
 std::filesystem::path config_path(const std::filesystem::path& relative);
+
+class Profile;
+// The settings file of that name: config_path(relative) on Linux; on Windows
+// %APPDATA%\<relative>, read from the Windows folder when an older copy of the saver left
+// its file there and the new place has none.
+Profile settings_profile(const std::filesystem::path& relative);
 
 // An INI file read and written the way the Windows private-profile calls do it:
 // [Section] headers and key=value lines, section and key names compared without case.
@@ -24,7 +32,12 @@ std::filesystem::path config_path(const std::filesystem::path& relative);
 // stderr; it is never replaced.
 class Profile {
 public:
-    explicit Profile(std::filesystem::path file) : m_file(std::move(file)) {}
+    // older: a file read in place of `file` while that does not exist (settings an older
+    // copy of the program kept elsewhere); the first write moves them to `file`.
+    explicit Profile(std::filesystem::path file, std::filesystem::path older = {})
+        : m_file(std::move(file)), m_older(std::move(older))
+    {
+    }
 
     const std::filesystem::path& file() const { return m_file; }
 
@@ -52,8 +65,11 @@ public:
 
 private:
     const std::string& text() const;
+    // The file as it is now: `file`, or `older` while `file` does not exist.
+    ReadResult read_current(std::string* text, std::string* why, std::filesystem::path* read_from) const;
 
     std::filesystem::path m_file;
+    std::filesystem::path m_older;
     mutable bool m_loaded = false;
     mutable std::string m_text; // without the byte-order mark
     mutable std::string m_readError;
