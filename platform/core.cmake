@@ -21,6 +21,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile_store.cpp
   ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
+  ${PLATFORM_CORE_DIR}/src/setting_options.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
@@ -44,6 +45,7 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/file_test.cpp
     ${PLATFORM_CORE_DIR}/tests/profile_test.cpp
     ${PLATFORM_CORE_DIR}/tests/host_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/setting_options_test.cpp
     ${PLATFORM_CORE_DIR}/tests/headless_test.cpp
     ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
     ${PLATFORM_CORE_DIR}/tests/misc_test.cpp

@@ -1,7 +1,8 @@
-// The command line of tizmo_32: the host switches, the dialog switch and the --render
-// options, as RunProgram takes them apart. Arguments are separated by newlines.
+// The command line of tizmo_32: the settings options, the host switches, the dialog switch
+// and the --render options, as RunProgram takes them apart. Arguments are separated by newlines.
 #include "shell/Program.h"
 #include "shell/ScrnSav.h"
+#include "shell/Settings.h"
 
 #include "platform/host.h"
 
@@ -19,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             args.back() += static_cast<char>(data[i]);
     }
     std::string error;
+    if (auto values = platform::take_setting_options(args, tizmo::SettingOptions(), &error)) {
+        for (const auto& v : *values) {
+            int n = std::stoi(v.value);
+            if (v.key == "Delay" ? (n < 0 || n > 86400) : v.key == "Name" ? (n != 0 && n != 1) : (n < 0 || n > 256))
+                __builtin_trap();
+        }
+    } else if (error.empty()) {
+        __builtin_trap();
+    }
     if (auto options = tizmo::ParseRenderOptions(args, &error)) {
         if (options->size.width < 1 || options->size.height < 1 || options->size.width > 16384
             || options->size.height > 16384)

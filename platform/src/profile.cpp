@@ -167,9 +167,18 @@ const std::string& Profile::read_error() const
     return m_readError;
 }
 
+const SettingValue* Profile::override_of(const std::string& section, const std::string& key) const
+{
+    for (auto it = m_overrides.rbegin(); it != m_overrides.rend(); ++it)
+        if (same_name(it->section, section) && same_name(it->key, key))
+            return &*it;
+    return nullptr;
+}
+
 int Profile::get_int(const std::string& section, const std::string& key, int fallback) const
 {
-    std::optional<std::string_view> value = find_value(text(), section, key);
+    const SettingValue* given = override_of(section, key);
+    std::optional<std::string_view> value = given ? std::string_view(given->value) : find_value(text(), section, key);
     if (!value || value->empty())
         return fallback;
     // As GetPrivateProfileInt: an optional sign, then decimal digits up to the first
@@ -190,6 +199,9 @@ int Profile::get_int(const std::string& section, const std::string& key, int fal
 std::string Profile::get_string(const std::string& section, const std::string& key,
                                 const std::string& fallback) const
 {
+    // given on the command line: taken as it stands, quotes and all
+    if (const SettingValue* given = override_of(section, key))
+        return given->value;
     std::optional<std::string_view> value = find_value(text(), section, key);
     if (!value)
         return fallback;

@@ -1,11 +1,13 @@
 #include "shell/Program.h"
 
+#include "shell/Settings.h"
 #include "shell/TizmoSavWnd.h"
 
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/png.h"
 #include "platform/profile.h"
+#include "platform/setting_options.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +16,7 @@
 
 namespace tizmo {
 
-const char* const kUsage =
+const std::string kUsage = std::string(
     "tizmo_32: random-dot stereograms, a new picture every few seconds.\n"
     "\n"
     "  tizmo_32                run full screen; any input ends it\n"
@@ -26,9 +28,14 @@ const char* const kUsage =
     "                          one picture as a PNG file, no display needed (1920x1080 unless\n"
     "                          --size; the seed defaults to the time in seconds)\n"
     "  tizmo_32 --help         this text\n"
+    "  tizmo_32 --version      the program's name and version\n"
     "\n"
-    "Any other argument string also runs the saver full screen.\n"
-    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/tizmo_32/tizmoscr.ini, section [Settings]:\n"
+    "Settings for this run, with any of the above but /c (never written to the file):\n")
+    + platform::setting_options_usage(SettingOptions()) +
+    "\n"
+    "Any other argument string also runs the saver full screen; an unknown --option is refused.\n"
+    "Without those options, the saver and --render read the settings file:\n"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/tizmo_32/tizmoscr.ini, section [Settings]:\n"
     "  Delay (seconds between pictures, 10), Zmax (63), Zmin (0), Name (1: show the figure's title).\n";
 
 namespace {
@@ -111,7 +118,7 @@ std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& 
 
 namespace {
 
-int render(const std::vector<std::string>& args)
+int render(const std::vector<std::string>& args, const TizmoSettings& settings)
 {
     std::string error;
     std::optional<RenderOptions> options = ParseRenderOptions(args, &error);
@@ -121,6 +128,7 @@ int render(const std::vector<std::string>& args)
     const std::string& out = options->out;
     auto display = platform::Display::open_headless(size);
     TMyScrnSavApp app;
+    app.settings = settings;
     app.overrides = options->overrides;
     app.threads = saver_threads();
     platform::WindowSpec window_spec;
@@ -141,23 +149,38 @@ int render(const std::vector<std::string>& args)
 
 int RunProgram(std::vector<std::string> args)
 {
-    if (std::find(args.begin(), args.end(), "--help") != args.end() || std::find(args.begin(), args.end(), "-h") != args.end()) {
-        std::fputs(kUsage, stdout);
+    auto given = [&](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    if (given("--help") || given("-h")) {
+        std::fputs(kUsage.c_str(), stdout);
         return 0;
     }
-    if (std::find(args.begin(), args.end(), "--render") != args.end())
-        return render(args);
+    if (given("--version"))
+        return platform::print_version("tizmo_32");
 
     std::string error;
+    std::optional<std::vector<platform::SettingValue>> values = platform::take_setting_options(args, SettingOptions(), &error);
+    if (!values)
+        return platform::usage_error("tizmo_32", error, kUsage);
+    platform::Profile profile = SettingsProfile();
+    profile.set_overrides(*values);
+
+    if (given("--render"))
+        return render(args, ReadSettings(profile));
+
     std::optional<platform::HostOptions> host = platform::take_host_options(args, &error);
     if (!host)
         return fail("bad window option: " + error);
     std::string argument_string;
-    for (const auto& arg : args)
+    for (const auto& arg : args) {
+        if (platform::is_long_option(arg))
+            return platform::usage_error("tizmo_32", "unknown option " + arg, kUsage);
         argument_string += (argument_string.empty() ? "" : " ") + arg;
+    }
 
     TMyScrnSavApp app;
     if (TScrnSavApp::IsConfigArgument(argument_string)) {
+        if (!values->empty())
+            return platform::usage_error("tizmo_32", "the settings options are for a saver run; the dialog edits the file", kUsage);
         int result = app.RunConfig();
         if (result < 0)
             return fail("cannot open the display for the settings dialog", 1);
@@ -173,6 +196,7 @@ int RunProgram(std::vector<std::string> args)
     full.class_name = kSaverTitle;
     platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, full);
     app.threads = saver_threads();
+    app.settings = ReadSettings(profile);
     int code = app.RunSaver(*display, window_spec, &error);
     if (code != 0 && !error.empty())
         return fail("cannot make the window: " + error, code);

@@ -25,6 +25,6 @@ struct RenderOptions {
 // for an unknown or malformed option.
 std::optional<RenderOptions> ParseRenderOptions(const std::vector<std::string>& args, std::string* error);
 
-extern const char* const kUsage;
+extern const std::string kUsage;
 
 } // namespace tizmo

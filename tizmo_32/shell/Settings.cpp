@@ -7,6 +7,19 @@
 
 namespace tizmo {
 
+const platform::SettingOptions& SettingOptions()
+{
+    using Kind = platform::SettingOption::Kind;
+    // The dialog's limits: depths 0..256. Delay has none there; a day is plenty here.
+    static const platform::SettingOptions options = {
+        {Kind::Number, "delay", kSection, "Delay", 0, 86400, {}, {}, "N", "seconds between pictures"},
+        {Kind::Number, "zmin", kSection, "Zmin", 0, 256, {}, {}, "N", "depth drawn with the full pattern width"},
+        {Kind::Number, "zmax", kSection, "Zmax", 0, 256, {}, {}, "N", "depth drawn with the shortest repeat"},
+        {Kind::Flag, "name", kSection, "Name", 0, 0, "no-name", {}, {}, "write the figure's title in the corner, or not"},
+    };
+    return options;
+}
+
 platform::Profile SettingsProfile() { return platform::settings_profile(kProfileFile); }
 
 TizmoSettings ReadSettings(const platform::Profile& profile)

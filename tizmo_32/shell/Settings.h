@@ -1,6 +1,8 @@
 // The four settings in "tizmoscr.ini", section "Settings", and what the dialog stores.
 #pragma once
 
+#include "platform/setting_options.h"
+
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,9 @@ struct TizmoSettings {
 
 constexpr const char* kProfileFile = "tizmo_32/tizmoscr.ini";
 constexpr const char* kSection = "Settings";
+
+// The four settings as options of a run: --delay, --zmin, --zmax, --name / --no-name.
+const platform::SettingOptions& SettingOptions();
 
 // The file under ${XDG_CONFIG_HOME:-$HOME/.config}.
 platform::Profile SettingsProfile();

@@ -504,4 +504,53 @@ TEST_F(ConfigHome, RenderRefusesBadOptions)
     EXPECT_EQ(RunProgram({"--render", (m_home / "no" / "such" / "dir.png").string(), "--size", "10x10"}), 1);
 }
 
+TEST_F(ConfigHome, SettingOptionsOutOfRangeOrUnknownAreRefusedWithoutAWindow)
+{
+    write_ini("[Settings]\nDelay=7\n");
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>> {
+             {"--delay", "-1"},
+             {"--delay", "86401"},
+             {"--delay"},
+             {"--zmin", "257"},
+             {"--zmax", "x"},
+             {"--name=1"},
+             {"--bogus"},
+             {"--version2"},
+             {"/s", "--bogus"},
+             {"--root", "--delay", "1", "--frobnicate"},
+             {"/c", "--delay", "5"},
+         }) {
+        std::string line;
+        for (const auto& a : args)
+            line += a + " ";
+        EXPECT_EQ(RunProgram(args), 2) << line;
+    }
+    EXPECT_EQ(read_ini(), "[Settings]\nDelay=7\n");
+    EXPECT_EQ(RunProgram({"--version"}), 0);
+}
+
+TEST_F(ConfigHome, RenderTakesTheSettingOptionsAndNeverWritesThem)
+{
+    write_ini("[Settings]\nName=1\nZmin=0\nZmax=63\n");
+    auto render = [&](const char* name, std::vector<std::string> extra) {
+        fs::path out = m_home / name;
+        std::vector<std::string> args = {"--render", out.string(), "--size", "200x120", "--figure", "3", "--tile", "1", "--seed", "9"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(RunProgram(args), 0);
+        std::string error;
+        auto image = platform::read_png(out.string(), &error);
+        EXPECT_TRUE(image) << error;
+        return image ? std::vector<uint8_t>(image->view().pixels, image->view().pixels + size_t(image->view().stride) * 120)
+                     : std::vector<uint8_t>();
+    };
+    auto stored = render("stored.png", {});
+    auto named = render("named.png", {"--name"});
+    auto bare = render("bare.png", {"--no-name"});
+    auto deep = render("deep.png", {"--zmax", "200", "--no-name"});
+    EXPECT_EQ(stored, named) << "--name is what the file says";
+    EXPECT_NE(named, bare) << "--no-name leaves the title out";
+    EXPECT_NE(bare, deep) << "--zmax changes the depth";
+    EXPECT_EQ(read_ini(), "[Settings]\nName=1\nZmin=0\nZmax=63\n");
+}
+
 } // namespace

@@ -4,8 +4,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// A value that stands for one key of a settings file during one run.
+struct SettingValue {
+    std::string section;
+    std::string key;
+    std::string value;
+};
 
 // ${XDG_CONFIG_HOME:-$HOME/.config}/<relative>, e.g. config_path("tizmo_32/tizmoscr.ini").
 std::filesystem::path config_path(const std::filesystem::path& relative);
@@ -41,6 +49,10 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
 
+    // Values the reads return in place of the file's (a run's command-line options, a
+    // later one for the same key winning). Writes go to the file and never see them.
+    void set_overrides(std::vector<SettingValue> values) { m_overrides = std::move(values); }
+
     // The leading decimal integer of the value (an optional sign, then digits; " 12abc" is
     // 12, "abc" is 0); `fallback` when the file, section or key is missing, or the value
     // is empty (as GetPrivateProfileInt). Values outside int wrap as the 32-bit original
@@ -67,12 +79,14 @@ private:
     const std::string& text() const;
     // The file as it is now: `file`, or `older` while `file` does not exist.
     ReadResult read_current(std::string* text, std::string* why, std::filesystem::path* read_from) const;
+    const SettingValue* override_of(const std::string& section, const std::string& key) const;
 
     std::filesystem::path m_file;
     std::filesystem::path m_older;
     mutable bool m_loaded = false;
     mutable std::string m_text; // without the byte-order mark
     mutable std::string m_readError;
+    std::vector<SettingValue> m_overrides;
 };
 
 } // namespace platform
