@@ -1,10 +1,14 @@
 #include "saver/CommandLine.h"
 
+#include "saver/Settings.h"
+
 #include <cctype>
 
 namespace kvsave {
 
-std::optional<SaverCommand> ParseCommandLine(std::vector<std::string> args, std::string* error)
+namespace {
+
+std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::string* error)
 {
     std::optional<platform::HostOptions> host = platform::take_host_options(args, error);
     if (!host)
@@ -68,6 +72,24 @@ std::optional<SaverCommand> ParseCommandLine(std::vector<std::string> args, std:
         *error = "unknown switch \"" + first + "\"";
         return std::nullopt;
     }
+}
+
+} // namespace
+
+std::optional<SaverCommand> ParseCommandLine(std::vector<std::string> args, std::string* error)
+{
+    auto settings = platform::take_setting_options(args, SettingOptions(), error);
+    if (!settings)
+        return std::nullopt;
+    std::optional<SaverCommand> command = ParseSwitches(std::move(args), error);
+    if (!command)
+        return std::nullopt;
+    if (!settings->empty() && command->mode == SaverCommand::Mode::Configure) {
+        *error = "--speed is for a saver run (/s, /p, --root, --window-id, --window); the dialog edits the settings file";
+        return std::nullopt;
+    }
+    command->settings = std::move(*settings);
+    return command;
 }
 
 } // namespace kvsave

@@ -4,6 +4,14 @@
 
 namespace kvsave {
 
+const platform::SettingOptions& SettingOptions()
+{
+    static const platform::SettingOptions options = {
+        {platform::SettingOption::Kind::Number, "speed", "settings", "speed", 1, 100, {}, {}, "N", "playing speed, 100 the fastest"},
+    };
+    return options;
+}
+
 platform::Profile SettingsProfile()
 {
     return platform::settings_profile("kvsave/kvss.ini");

@@ -2,12 +2,16 @@
 // The one setting, the speed: "speed" in section "settings" of kvss.ini.
 
 #include "platform/profile.h"
+#include "platform/setting_options.h"
 
 #include <string>
 
 namespace kvsave {
 
 constexpr int kDefaultSpeed = 100;
+
+// The speed as an option of a run: --speed N.
+const platform::SettingOptions& SettingOptions();
 
 // kvsave/kvss.ini under the user's configuration folder.
 platform::Profile SettingsProfile();

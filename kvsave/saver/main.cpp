@@ -9,17 +9,19 @@
 #include "platform/rand15.h"
 
 #include "platform/dialog.h"
+#include "platform/setting_options.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const char* const kUsage =
+const std::string kUsage = std::string(
     "usage: kvsave [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
     "  /s              full screen; a key, a click or moving the mouse ends it\n"
     "  /p ID           preview in the X window ID, decimal or 0x-hex (also /l ID)\n"
@@ -28,8 +30,12 @@ const char* const kUsage =
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
-    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini, section [settings]:\n"
-    "  speed (1 to 100, 100 the fastest).\n";
+    "  --help          this text\n"
+    "  --version       the program's name and version\n"
+    "For this run, with any of the above but /c (never written to the file):\n")
+    + platform::setting_options_usage(kvsave::SettingOptions()) +
+    "Otherwise the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini,\n"
+    "section [settings]: speed (1 to 100, 100 the fastest).\n";
 
 std::string Caption()
 {
@@ -50,7 +56,9 @@ int Configure(uintptr_t parent)
 
 int Play(const kvsave::SaverCommand& command)
 {
-    const int speed = kvsave::ReadSpeed(kvsave::SettingsProfile());
+    platform::Profile profile = kvsave::SettingsProfile();
+    profile.set_overrides(command.settings);
+    const int speed = kvsave::ReadSpeed(profile);
     platform::srand15(platform::tick_count());
 
     auto doc = std::make_unique<kvsave::CKvsaveDoc>();
@@ -101,14 +109,15 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage, stdout);
+        std::fputs(kUsage.c_str(), stdout);
         return 0;
     }
+    if (args.size() == 1 && args[0] == "--version")
+        return platform::print_version(std::filesystem::path(kvsave::ModulePath()).filename().string());
     std::string error;
     std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
     if (!command) {
-        std::fprintf(stderr, "kvsave: %s\n%s", error.c_str(), kUsage);
-        return 2;
+        return platform::usage_error("kvsave", error, kUsage);
     }
     switch (command->mode) {
     case kvsave::SaverCommand::Mode::Password:

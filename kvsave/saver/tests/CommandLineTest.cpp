@@ -60,3 +60,35 @@ TEST(CommandLine, Errors)
         EXPECT_FALSE(error.empty()) << args[0];
     }
 }
+
+TEST(CommandLine, SpeedForOneRun)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* speed; // nullptr: refused
+    };
+    const Case cases[] = {
+        {{"/s", "--speed", "1"}, "1"},
+        {{"--speed", "100", "--root"}, "100"},
+        {{"/p", "77", "--speed=42"}, "42"},
+        {{"/s", "--speed", "0"}, nullptr},
+        {{"/s", "--speed", "101"}, nullptr},
+        {{"/s", "--speed", "fast"}, nullptr},
+        {{"/s", "--speed"}, nullptr},
+        {{"/c", "--speed", "5"}, nullptr}, // the dialog edits the file itself
+        {{"--speed", "5"}, nullptr},       // no switch is the dialog
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto command = ParseCommandLine(c.args, &error);
+        if (!c.speed) {
+            EXPECT_FALSE(command) << c.args.back();
+            EXPECT_FALSE(error.empty()) << c.args.back();
+            continue;
+        }
+        ASSERT_TRUE(command) << error;
+        ASSERT_EQ(command->settings.size(), 1u);
+        EXPECT_EQ(command->settings[0].key, "speed");
+        EXPECT_EQ(command->settings[0].value, c.speed);
+    }
+}
