@@ -1,10 +1,8 @@
 #pragma once
 
-#include <string>
+#include "platform/setting_options.h"
 
-namespace platform {
-class Profile;
-}
+#include <string>
 
 // What the user chose, as the scene gets it. The host fills it from the store when a
 // scene window is made; nothing here is cached between runs.
@@ -75,3 +73,7 @@ _sceneconfstruct ReadSceneConf(const platform::Profile& profile, int* model);
 
 // Tremwell/Zindor.ini in the user's config folder.
 platform::Profile SettingsProfile();
+
+// The eleven values as options of a run (--model, --surface, ... --ground), stored as the
+// dialog stores them.
+const platform::SettingOptions& SettingOptions();

@@ -60,3 +60,25 @@ platform::Profile SettingsProfile()
 {
     return platform::Profile(platform::config_path("Tremwell/Zindor.ini"));
 }
+
+const platform::SettingOptions& SettingOptions()
+{
+    using Kind = platform::SettingOption::Kind;
+    static const platform::SettingOptions options = [] {
+        std::vector<std::string> materials(kMaterialNameList, kMaterialNameList + kMaterialNames);
+        return platform::SettingOptions {
+            {Kind::Choice, "model", kSection, kModel, 0, 0, {}, {"cube", "star"}, {}, "the model"},
+            {Kind::Choice, "surface", kSection, kSurfaceStyle, 0, 0, {}, {"solid", "texture"}, {}, "coloured by the materials, or textured"},
+            {Kind::Choice, "texture", kSection, kTextureType, 0, 0, {}, {"screen", "file"}, {}, "the texture: the desktop's top-left corner, or --bitmap"},
+            {Kind::Text, "bitmap", kSection, kBitmapFile, 0, 0, {}, {}, "FILE", "the texture's bitmap file (.bmp)"},
+            {Kind::Choice, "texture-quality", kSection, kTextureQuality, 0, 0, {}, {"default", "high"}, {}, "nearest texels, or smoothed"},
+            {Kind::Choice, "front", kSection, kFrontColor, 0, 0, {}, materials, "MATERIAL", "front faces: a material's name or number 0..23"},
+            {Kind::Choice, "back", kSection, kBackColor, 0, 0, {}, materials, "MATERIAL", "back faces, the same"},
+            {Kind::Number, "speed", kSection, kSpeed, 1, 10, {}, {}, "N", "speed"},
+            {Kind::Number, "size", kSection, kSize, 1, 10, {}, {}, "N", "size"},
+            {Kind::Flag, "shadow", kSection, kShadow, 0, 0, "no-shadow", {}, {}, "a shadow under the model, or not"},
+            {Kind::Flag, "ground", kSection, kGround, 0, 0, "no-ground", {}, {}, "a ground under the shadow, or not"},
+        };
+    }();
+    return options;
+}

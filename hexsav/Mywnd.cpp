@@ -32,7 +32,9 @@ CMyWnd::~CMyWnd()
 
 bool CMyWnd::Create(const platform::WindowSpec& want, std::string* error)
 {
-    m_conf = ReadSceneConf(SettingsProfile(), &m_iModel);
+    platform::Profile profile = SettingsProfile();
+    profile.set_overrides(m_settings);
+    m_conf = ReadSceneConf(profile, &m_iModel);
     if (m_iModel != 0 && m_iModel != 1) {
         *error = "the stored model " + std::to_string(m_iModel) + " is neither 0 (cube) nor 1 (star)";
         return false;

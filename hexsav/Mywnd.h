@@ -22,6 +22,9 @@ public:
     // The desktop to use in place of a capture (a host that already covers the screen
     // kept it): 256 x 256, 0x00RRGGBB, top row first. Before Create.
     void SetDesktop(std::vector<uint32_t> pixels) { m_desktop = std::move(pixels); }
+    // Values that stand over the stored options for this window (the run's options).
+    // Before Create.
+    void SetSettings(std::vector<platform::SettingValue> values) { m_settings = std::move(values); }
 
     // SceneHost
     bool HasContext() override { return m_bContext; }
@@ -47,6 +50,7 @@ private:
     bool m_bContext = false;
     platform::Loop::TimerId m_timer = -1;
     std::vector<uint32_t> m_desktop;
+    std::vector<platform::SettingValue> m_settings;
 };
 
 // The scene of a model (0 cube, 1 star); null for any other model.

@@ -1,22 +1,30 @@
 #include "hexsav.h"
 
+#include "Config.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
-const char* const kUsage =
-    "usage: hexsav [/s | /c | /p WINDOW-ID]\n"
-    "       hexsav --render OUT.png [--size WxH] [--frames N]\n"
-    "       hexsav --root | --window-id ID | --window\n"
+const std::string kUsage = std::string(
+    "usage: hexsav [/s | /c | /p WINDOW-ID] [OPTION...]\n"
+    "       hexsav --render OUT.png [--size WxH] [--frames N] [OPTION...]\n"
+    "       hexsav --root | --window-id ID | --window [OPTION...]\n"
+    "       hexsav --help | --version\n"
     "  /s              full screen (any key, click or mouse move ends it)\n"
     "  /c, none        the options dialog\n"
     "  /p ID           preview inside X window ID (decimal or 0x-hex)\n"
-    "  --render        the frame after N timer ticks, with the stored options, as a PNG\n"
+    "  --render        the frame after N timer ticks as a PNG, no display needed\n"
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
-    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/Tremwell/Zindor.ini, section [Config]:\n"
-    "  Model, Surface Style, Texture Quality, Texture Type, Bitmap File, Front Color,\n"
-    "  Back Color, Speed, Size, Shadow, Ground.\n";
+    "Options, for this run only (never written to the file); not with /c:\n")
+    + platform::setting_options_usage(SettingOptions()) +
+    "Without them, the saver and --render use the stored options:\n"
+    "${XDG_CONFIG_HOME:-$HOME/.config}/Tremwell/Zindor.ini, section [Config]: Model, Surface\n"
+    "Style, Texture Quality, Texture Type, Bitmap File, Front Color, Back Color, Speed, Size,\n"
+    "Shadow, Ground. The default is a solid silver and gold star; --surface texture shows the\n"
+    "desktop (or --texture file --bitmap FILE) on it.\n";
 
 bool MatchOption(const std::string& arg, const std::string& option)
 {
@@ -88,7 +96,9 @@ Launch ParseRender(const std::vector<std::string>& args)
 
 } // namespace
 
-Launch ParseLaunch(const std::vector<std::string>& args)
+namespace {
+
+Launch ParseSwitches(const std::vector<std::string>& args)
 {
     Launch l;
     if (args.empty()) {
@@ -123,5 +133,51 @@ Launch ParseLaunch(const std::vector<std::string>& args)
         return l;
     }
     l.error = "unknown switch: " + first + " (try --help)";
+    return l;
+}
+
+} // namespace
+
+Launch ParseLaunch(const std::vector<std::string>& argsIn, bool hosted)
+{
+    std::vector<std::string> args = argsIn;
+    // --render's own "--size WxH" is no model size; keep it away from the settings options
+    const bool render = std::find(args.begin(), args.end(), "--render") != args.end();
+    std::vector<std::string> renderSize;
+    for (size_t i = 0; render && i + 1 < args.size(); ++i) {
+        if (args[i] == "--size" && args[i + 1].find_first_of("xX") != std::string::npos) {
+            renderSize.assign(args.begin() + i, args.begin() + i + 2);
+            args.erase(args.begin() + i, args.begin() + i + 2);
+            --i;
+        }
+    }
+    std::string why;
+    auto settings = platform::take_setting_options(args, SettingOptions(), &why);
+    if (!settings) {
+        Launch l;
+        l.error = why;
+        l.usage = true;
+        return l;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        Launch l;
+        l.mode = Launch::Mode::Version;
+        return l;
+    }
+    args.insert(args.end(), renderSize.begin(), renderSize.end());
+    Launch l;
+    if (hosted) {
+        l.mode = args.empty() ? Launch::Mode::Saver : Launch::Mode::Exit;
+        if (!args.empty())
+            l.error = "unexpected argument with a host window: " + args[0];
+    } else {
+        l = ParseSwitches(args);
+    }
+    if (l.mode == Launch::Mode::Config && !settings->empty()) {
+        l.mode = Launch::Mode::Exit;
+        l.error = "the options are for a saver run; the dialog edits the stored options";
+        l.usage = true;
+    }
+    l.settings = std::move(*settings);
     return l;
 }

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/png.h"
 #include "platform/profile.h"
+#include "platform/setting_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,7 +59,9 @@ public:
 int Render(const Launch& l)
 {
     int model = 1;
-    _sceneconfstruct conf = ReadSceneConf(SettingsProfile(), &model);
+    platform::Profile profile = SettingsProfile();
+    profile.set_overrides(l.settings);
+    _sceneconfstruct conf = ReadSceneConf(profile, &model);
     std::unique_ptr<CScene> scene = MakeScene(model, conf);
     if (!scene)
         return Fail("the stored model " + std::to_string(model) + " is neither 0 (cube) nor 1 (star)");
@@ -133,20 +136,16 @@ int main(int argc, char** argv)
         return Fail(error);
     bool hosted = hostOptions->target != platform::HostOptions::Target::None;
 
-    Launch l;
-    if (hosted) {
-        if (!args.empty())
-            return Fail("unexpected argument with a host window: " + args[0]);
-        l.mode = Launch::Mode::Saver;
-    } else {
-        l = ParseLaunch(args);
-    }
-
+    Launch l = ParseLaunch(args, hosted);
     switch (l.mode) {
-    case Launch::Mode::Help: std::fputs(kUsage, stdout); return 0;
+    case Launch::Mode::Help: std::fputs(kUsage.c_str(), stdout); return 0;
+    case Launch::Mode::Version: return platform::print_version("hexsav");
     case Launch::Mode::Render: return Render(l);
     case Launch::Mode::Config: return Config(l);
-    case Launch::Mode::Exit: return Fail(l.error.empty() ? "nothing to do" : l.error);
+    case Launch::Mode::Exit:
+        if (l.usage)
+            return platform::usage_error("hexsav", l.error, kUsage);
+        return Fail(l.error.empty() ? "nothing to do" : l.error);
     case Launch::Mode::Preview:
     case Launch::Mode::Saver: break;
     }
@@ -174,6 +173,7 @@ int main(int argc, char** argv)
         want.title = res::kAppTitle;
         want.class_name = res::kSaverClass;
         auto host = std::make_unique<HostWnd>(*display);
+        host->SetSettings(l.settings);
         // XScreenSaver has blanked the screen before it starts us; it keeps the desktop
         if (hosted && hostOptions->target != platform::HostOptions::Target::Windowed)
             host->SetDesktop(
@@ -182,6 +182,7 @@ int main(int argc, char** argv)
         wnd = std::move(host);
     } else {
         auto saver = std::make_unique<CSaveWnd>(*display);
+        saver->SetSettings(l.settings);
         ok = saver->Create(&error);
         wnd = std::move(saver);
     }

@@ -235,6 +235,44 @@ TEST(CommandLine, Render)
     }
 }
 
+TEST(CommandLine, SettingsOptions)
+{
+    auto stored = [](const Launch& l) {
+        std::string s;
+        for (const auto& v : l.settings)
+            s += (s.empty() ? "" : ";") + v.key + "=" + v.value;
+        return s;
+    };
+    Launch all = ParseLaunch({"/s", "--model", "cube", "--surface", "texture", "--texture", "file", "--bitmap", "a b.bmp",
+                              "--texture-quality", "high", "--front", "Red rubber", "--back", "23", "--speed", "1",
+                              "--size", "10", "--no-shadow", "--ground"});
+    EXPECT_EQ(all.mode, Launch::Mode::Saver);
+    EXPECT_EQ(stored(all), "Model=0;Surface Style=1;Texture Type=1;Bitmap File=a b.bmp;Texture Quality=1;"
+                           "Front Color=21;Back Color=23;Speed=1;Size=10;Shadow=0;Ground=1");
+
+    // with --render, WxH is the picture's size and N the model's
+    Launch r = ParseLaunch({"--model", "star", "--render", "o.png", "--size", "320x200", "--size", "4"});
+    EXPECT_EQ(r.mode, Launch::Mode::Render);
+    EXPECT_EQ(r.renderWidth, 320);
+    EXPECT_EQ(stored(r), "Model=1;Size=4");
+
+    Launch hosted = ParseLaunch({"--speed", "3"}, true);
+    EXPECT_EQ(hosted.mode, Launch::Mode::Saver);
+    EXPECT_EQ(stored(hosted), "Speed=3");
+    EXPECT_EQ(ParseLaunch({"/s"}, true).mode, Launch::Mode::Exit) << "a host window takes no switch";
+    EXPECT_EQ(ParseLaunch({"--version"}).mode, Launch::Mode::Version);
+
+    for (auto bad : {std::vector<std::string> {"/s", "--model", "pyramid"}, {"/s", "--speed", "0"}, {"/s", "--speed", "11"},
+                     {"/s", "--size", "640x480"}, {"/s", "--front", "24"}, {"/s", "--back", "Plaid"},
+                     {"/s", "--surface"}, {"/s", "--texture-quality", "low"}, {"/s", "--shadow=0"},
+                     {"/c", "--model", "cube"}, {"--model", "cube"}}) {
+        Launch l = ParseLaunch(bad);
+        EXPECT_EQ(l.mode, Launch::Mode::Exit) << bad[1];
+        EXPECT_TRUE(l.usage) << bad[1];
+        EXPECT_FALSE(l.error.empty()) << bad[1];
+    }
+}
+
 TEST(SaverInput, FirstMouseIsOnlyRecorded)
 {
     using platform::Event;

@@ -20,6 +20,23 @@ lower=$(e2e_shotstat count "$E2E_TMP/cube.png" --rect 0,200,320,40)
 top=$(e2e_shotstat count "$E2E_TMP/cube.png" --rect 0,0,320,20)
 [ "$top" = 0 ] || e2e_fail "something above the horizon ($top pixels)"
 
+# The options stand over the file for the run and are never written to it.
+printf '[Config]\nModel=1\nShadow=0\n' >"$ini"
+"$saver" --render "$E2E_TMP/opt-cube.png" --size 320x240 --frames 30 --model cube || e2e_fail "--model cube failed"
+"$saver" --render "$E2E_TMP/opt-star.png" --size 320x240 --frames 30 --model star || e2e_fail "--model star failed"
+"$saver" --render "$E2E_TMP/file-star.png" --size 320x240 --frames 30 || e2e_fail "render failed"
+diff=$(e2e_shotstat diff "$E2E_TMP/opt-cube.png" "$E2E_TMP/opt-star.png")
+[ "$diff" -gt 500 ] || e2e_fail "--model cube and --model star drew alike ($diff pixels differ)"
+[ "$(e2e_shotstat diff "$E2E_TMP/opt-star.png" "$E2E_TMP/file-star.png")" = 0 ] || e2e_fail "--model star is not the stored star"
+[ "$(cat "$ini")" = "$(printf '[Config]\nModel=1\nShadow=0')" ] || e2e_fail "an option was written: $(cat "$ini")"
+"$saver" --render "$E2E_TMP/ground.png" --size 320x240 --frames 30 --model cube --shadow --ground || e2e_fail "--shadow --ground failed"
+lower=$(e2e_shotstat count "$E2E_TMP/ground.png" --rect 0,200,320,40)
+[ "$lower" -gt 6000 ] || e2e_fail "--ground drew no ground ($lower pixels)"
+status=0
+"$saver" --render "$E2E_TMP/bad.png" --speed 11 2>/dev/null || status=$?
+[ "$status" = 2 ] || e2e_fail "--speed 11 gave $status, not 2"
+[ ! -e "$E2E_TMP/bad.png" ] || e2e_fail "a refused option still rendered"
+
 printf '[Config]\nModel=4\n' >"$ini"
 status=0
 "$saver" --render "$E2E_TMP/none.png" 2>/dev/null || status=$?
