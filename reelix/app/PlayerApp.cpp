@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/profile.h"
 #include "platform/rand15.h"
+#include "platform/setting_options.h"
 
 #include <csignal>
 #include <cstdio>
@@ -177,17 +178,21 @@ void Usage(const std::string& strText)
                  strText.c_str());
 }
 
-const char* const kHelp =
-    "usage: reelix [/s | /c]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
+const std::string kHelp = std::string(
+    "usage: reelix [/s | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
     "  /s              play the configured animation full screen; any input ends it\n"
     "  /c, none        the settings dialog\n"
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID (decimal or 0x-hex)\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
+    "  --help          this text\n"
+    "  --version       the program's name and version\n"
+    "Settings for this run, not with /c (never written to the file):\n")
+    + platform::setting_options_usage(SettingOptions()) +
+    "Without them the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/reelix/Reelix.ini:\n"
+    "  [Film] Name; [Config] Bouncing, Fast, AutoReverse; [Network] Left, Right.\n"
     "With no animation configured, or one it cannot play, the bundled sample plays.\n"
-    "Neighbours named in the settings take the picture over UDP port 15878.\n"
-    "Settings: ${XDG_CONFIG_HOME:-$HOME/.config}/reelix/Reelix.ini:\n"
-    "  [Film] Name; [Config] Bouncing, Fast, AutoReverse; [Network] Left, Right.\n";
+    "Neighbours take the picture over UDP port 15878.\n";
 
 } // namespace
 
@@ -195,10 +200,15 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
 {
     std::vector<std::string> args = argsIn;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kHelp, stdout);
+        std::fputs(kHelp.c_str(), stdout);
         return 0;
     }
+    if (args.size() == 1 && args[0] == "--version")
+        return platform::print_version("reelix");
     std::string error;
+    auto values = platform::take_setting_options(args, SettingOptions(), &error);
+    if (!values)
+        return platform::usage_error("reelix", error, kHelp);
     auto host = platform::take_host_options(args, &error);
     if (!host) {
         std::fprintf(stderr, "reelix: %s\n", error.c_str());
@@ -211,12 +221,15 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         return 2;
     case ECommand::Configure:
     case ECommand::ConfigureFree:
+        if (!values->empty())
+            return platform::usage_error("reelix", "the settings options are for a saver run; the dialog edits the file", kHelp);
         return RunConfigDialog(0) < 0 ? 1 : 0;
     case ECommand::Saver:
         break;
     }
 
     platform::Profile profile(SettingsFile());
+    profile.set_overrides(*values);
     CSettings settings = ReadSaverSettings(profile);
     CPlayerApp app;
     if (!app.LoadAnimation(settings.strFile, SampleAnimationPaths()))

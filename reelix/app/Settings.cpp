@@ -25,6 +25,20 @@ std::filesystem::path SettingsFile()
     return platform::config_path("reelix/Reelix.ini");
 }
 
+const platform::SettingOptions& SettingOptions()
+{
+    using Kind = platform::SettingOption::Kind;
+    static const platform::SettingOptions options = {
+        {Kind::Text, "film", "Film", "Name", 0, 0, {}, {}, "FILE", "the animation (.rlx) to play"},
+        {Kind::Flag, "bouncing", "Config", "Bouncing", 0, 0, "wandering", {}, {}, "the picture's motion"},
+        {Kind::Flag, "fast", "Config", "Fast", 0, 0, "no-fast", {}, {}, "step as fast as it can, or at the film's rate"},
+        {Kind::Flag, "auto-reverse", "Config", "AutoReverse", 0, 0, "no-auto-reverse", {}, {}, "mirror the picture while it travels left, or not"},
+        {Kind::Text, "left", "Network", "Left", 0, 0, {}, {}, "HOST", "the computer to the left (name or address)"},
+        {Kind::Text, "right", "Network", "Right", 0, 0, {}, {}, "HOST", "the computer to the right"},
+    };
+    return options;
+}
+
 CSettings ReadSaverSettings(const platform::Profile& profile)
 {
     return Read(profile, 0);

@@ -1,12 +1,10 @@
 #pragma once
 // The six settings of the player saver, kept in reelix/Reelix.ini.
 
+#include "platform/setting_options.h"
+
 #include <filesystem>
 #include <string>
-
-namespace platform {
-class Profile;
-}
 
 namespace reelix {
 
@@ -20,6 +18,10 @@ struct CSettings {
 };
 
 std::filesystem::path SettingsFile();
+
+// The six settings as options of a run: --film, --bouncing / --wandering, --fast /
+// --no-fast, --auto-reverse / --no-auto-reverse, --left, --right.
+const platform::SettingOptions& SettingOptions();
 
 // The saver and the dialog differ in one default: until the settings were saved once the
 // saver wanders while the dialog offers Bouncing.

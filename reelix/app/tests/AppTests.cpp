@@ -258,7 +258,9 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
 TEST(PlayerApp, BadCommandLinesEndAtOnce)
 {
     for (std::vector<std::string> args : {std::vector<std::string> {"/s", "x"}, {"/c:123"}, {"/p", "77"},
-                                          {"--window-id"}, {"--window-id", "nonsense"}}) {
+                                          {"--window-id"}, {"--window-id", "nonsense"},
+                                          {"/s", "--film"}, {"/s", "--fast=1"}, {"/s", "--left", "a\nb"},
+                                          {"/c", "--wandering"}, {"--film", "x.rlx"}, {"--bogus", "--root"}}) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(ReelixMain(args, [](std::string*) { return platform::Display::open_headless(); }), 2) << args[0];
         EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
