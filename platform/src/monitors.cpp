@@ -1,6 +1,7 @@
 #include "platform/monitors.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace platform {
 
@@ -81,8 +82,7 @@ std::vector<Rect> monitor_layout(const std::vector<Rect>& randr, const std::vect
     return arrange_monitors({}, screen);
 }
 
-std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, const Window& window, bool opengl,
-                                                          std::string* error)
+std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, const Window& window, bool opengl)
 {
     std::vector<std::unique_ptr<Window>> views;
     if (window.kind() != WindowKind::FullScreen)
@@ -96,9 +96,13 @@ std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, cons
         spec.parent = window.native_id();
         spec.area = monitor; // the full-screen window starts at the screen's origin
         spec.opengl = opengl;
-        std::unique_ptr<Window> view = display.create_window(spec, error);
-        if (!view)
+        std::string error;
+        std::unique_ptr<Window> view = display.create_window(spec, &error);
+        if (!view) {
+            std::fprintf(stderr, "cannot make a view for the monitor at %d,%d (%s); drawing across the screen\n",
+                         monitor.x, monitor.y, error.c_str());
             return {};
+        }
         views.push_back(std::move(view));
     }
     return views;

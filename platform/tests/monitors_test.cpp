@@ -81,10 +81,10 @@ TEST(MonitorViews, OneChildPerMonitorOfAFullScreenWindow)
     ASSERT_TRUE(window);
 
     // One monitor: the window is its own view.
-    EXPECT_TRUE(create_monitor_views(display, *window, false, &error).empty());
+    EXPECT_TRUE(create_monitor_views(display, *window, false).empty());
 
     display.set_monitors({{640, 0, 640, 300}, {0, 0, 640, 480}});
-    auto views = create_monitor_views(display, *window, false, &error);
+    auto views = create_monitor_views(display, *window, false);
     ASSERT_EQ(views.size(), 2u);
     EXPECT_EQ(views[0]->size(), (Size {640, 480}));
     EXPECT_EQ(views[1]->size(), (Size {640, 300}));
@@ -99,5 +99,5 @@ TEST(MonitorViews, OneChildPerMonitorOfAFullScreenWindow)
     child.size = {320, 240};
     auto hosted = display.create_window(child, &error);
     ASSERT_TRUE(hosted);
-    EXPECT_TRUE(create_monitor_views(display, *hosted, false, &error).empty());
+    EXPECT_TRUE(create_monitor_views(display, *hosted, false).empty());
 }

@@ -178,12 +178,14 @@ bool X11Display::is_randr_event(const XEvent& event) const
                        event.type == m_randr_event_base + RRNotify);
 }
 
-void X11Display::on_randr_event(XEvent& event)
+void X11Display::on_randr_event(XEvent&)
 {
-    XRRUpdateConfiguration(&event);
+    // Xlib's idea of the screen size stays as it was (no XRRUpdateConfiguration): RandR
+    // on a Xinerama server speaks of its first screen only, and would shrink it.
     if (!m_watching_monitors)
         return;
-    // A mode set sends several notices: only a different layout counts.
+    // Selecting the notices brings one at once, and a mode set several: only a different
+    // layout counts.
     std::vector<Rect> now = monitors();
     if (now == m_watched_monitors)
         return;

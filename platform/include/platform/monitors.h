@@ -26,9 +26,8 @@ std::vector<Rect> monitor_layout(const std::vector<Rect>& randr, const std::vect
 // The views of a full-screen window, one per monitor of the display: children of the
 // window, each covering its monitor, black, taking no input of their own (it reaches the
 // window). None with one monitor, where the window is its own view, and none for the
-// other kinds of window (their host chose where they draw). Empty, with the reason in
-// *error, when a child cannot be made.
-std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, const Window& window, bool opengl,
-                                                          std::string* error);
+// other kinds of window (their host chose where they draw). When a child cannot be made,
+// none either, with a line on stderr: the window is then the one view, across the screen.
+std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, const Window& window, bool opengl);
 
 } // namespace platform
