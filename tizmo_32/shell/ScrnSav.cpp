@@ -3,6 +3,7 @@
 #include "shell/Resources.h"
 #include "shell/Settings.h"
 
+#include "platform/monitors.h"
 #include "platform/profile.h"
 #include "platform/time.h"
 
@@ -31,15 +32,40 @@ bool TScrnSavWindow::Create(platform::WindowSpec window_spec, std::string* error
     if (!m_window)
         return false;
     m_window->set_event_handler([this](const platform::Event& e) { HandleEvent(e); });
+    m_views = platform::create_monitor_views(m_display, *m_window, false);
+    for (auto& view : m_views) {
+        platform::Window* v = view.get();
+        // Input reaches the window; a view only asks to be drawn again.
+        v->set_event_handler([this, v](const platform::Event& e) {
+            if (e.type == platform::EventType::Expose) {
+                Paint(*v);
+                v->flush();
+            }
+        });
+    }
     SetupWindow();
     return true;
+}
+
+std::vector<platform::Window*> TScrnSavWindow::Views() const
+{
+    std::vector<platform::Window*> views;
+    for (const auto& view : m_views)
+        views.push_back(view.get());
+    if (views.empty() && m_window)
+        views.push_back(m_window.get());
+    return views;
 }
 
 void TScrnSavWindow::SetupWindow()
 {
     StartPos = m_display.pointer_position();
     m_window->fill({0, 0, m_window->size().width, m_window->size().height}, 0);
-    Paint();
+    for (platform::Window* view : Views()) {
+        view->fill({0, 0, view->size().width, view->size().height}, 0);
+        Paint(*view);
+        view->flush();
+    }
     m_window->flush();
 }
 
@@ -65,7 +91,11 @@ void TScrnSavWindow::HandleEvent(const platform::Event& e)
         return;
     }
     if (e.type == EventType::Expose) {
-        Paint();
+        // With views the window shows only the black between them.
+        if (m_views.empty())
+            Paint(*m_window);
+        else
+            m_window->fill(e.area, 0);
         m_window->flush();
         return;
     }
@@ -87,6 +117,7 @@ void TScrnSavWindow::HandleEvent(const platform::Event& e)
     case EventType::ButtonDown:
     case EventType::KeyDown:
     case EventType::Deactivate:
+    case EventType::MonitorsChanged:
         Quit();
         break;
     default:

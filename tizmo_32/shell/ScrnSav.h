@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tizmo {
 
@@ -32,6 +33,9 @@ public:
     bool SysCommand(unsigned command);
 
     platform::Window* window() { return m_window.get(); }
+    // Where the pictures go: one view per monitor of a full-screen window, else the
+    // window itself.
+    std::vector<platform::Window*> Views() const;
     platform::Display& display() { return m_display; }
     const std::string& title() const { return m_title; }
 
@@ -40,13 +44,14 @@ public:
 
 protected:
     virtual void SetupWindow();
-    virtual void Paint() {}
+    virtual void Paint(platform::Window& /*view*/) {}
     void HandleEvent(const platform::Event& event);
 
     TScrnSavApp& m_app;
     platform::Display& m_display;
     std::string m_title;
     std::unique_ptr<platform::Window> m_window;
+    std::vector<std::unique_ptr<platform::Window>> m_views; // children of m_window, one per monitor
 };
 
 class TScrnSavDlg : public platform::Dialog {

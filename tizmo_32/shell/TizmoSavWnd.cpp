@@ -6,7 +6,10 @@
 #include "platform/text.h"
 #include "platform/time.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace tizmo {
 
@@ -81,47 +84,65 @@ platform::Image WaitingTextImage()
     return image;
 }
 
-void TizmoSavWnd::Paint()
+void TizmoSavWnd::Paint(platform::Window& view)
 {
-    if (!m_window)
-        return;
-    platform::Size size = m_window->size();
-    m_window->fill({0, 0, size.width, size.height}, 0);
+    platform::Size size = view.size();
+    view.fill({0, 0, size.width, size.height}, 0);
     platform::Image text = WaitingTextImage();
     if (!text.empty())
-        m_window->blit(text.view(), {0, 0, text.width(), text.height()}, {10, 10, text.width(), text.height()});
+        view.blit(text.view(), {0, 0, text.width(), text.height()}, {10, 10, text.width(), text.height()});
 }
 
 void TizmoSavWnd::NewPicture()
 {
     if (!m_window)
         return;
-    // The picture fills the window: the screen, or the host's window.
-    platform::Size size = m_window->size();
-    const int W = size.width, H = size.height;
     platform::Rand15 rng(overrides.seed ? *overrides.seed : static_cast<uint32_t>(platform::seconds_now()));
-    int tile_id = PickTile(rng);
-    if (overrides.tile)
-        tile_id = kFirstTile + *overrides.tile - 1;
+    std::vector<std::pair<int, int>> drawn; // tile and figure of each view so far
+    for (platform::Window* view : Views()) {
+        if (!Running)
+            break;
+        auto pick = [&] {
+            int tile_id = overrides.tile ? kFirstTile + *overrides.tile - 1 : PickTile(rng);
+            int figure = overrides.figure ? *overrides.figure : PickFigure(rng);
+            return std::pair {tile_id, figure};
+        };
+        // Each monitor its own picture: one like a neighbour's is drawn again, a few times
+        // at most (the overrides may fix both).
+        std::pair<int, int> picture = pick();
+        for (int again = 0; again < 8 && std::find(drawn.begin(), drawn.end(), picture) != drawn.end(); ++again)
+            picture = pick();
+        drawn.push_back(picture);
+        if (!DrawPicture(*view, picture.first, picture.second))
+            return;
+        if (drawn.size() == 1) {
+            last_figure = picture.second;
+            last_tile = picture.first - kFirstTile + 1;
+        }
+    }
+}
+
+bool TizmoSavWnd::DrawPicture(platform::Window& view, int tile_id, int figure)
+{
+    // The picture fills the view: a monitor, the screen, or the host's window.
+    platform::Size size = view.size();
+    const int W = size.width, H = size.height;
     std::string error;
     std::optional<IndexedImage> tile = load_tile(tile_id, &error);
     if (!tile) {
         std::fprintf(stderr, "tizmo_32: %s\n", error.c_str());
-        return;
+        return false;
     }
     IndexedImage canvas = TileBackground(*tile, W, H);
     const IndexedImage plain = canvas;
-    int figure = PickFigure(rng);
-    if (overrides.figure)
-        figure = *overrides.figure;
 
     BandHooks hooks;
     hooks.threads = threads;
     hooks.progress = [&](int y0, int rows) {
-        platform::ImageView view {platform::PixelFormat::Indexed8, plain.width, plain.height, plain.pixels.data(),
-                                  plain.width, plain.palette.data()};
-        m_window->blit(view, {0, y0, W, rows}, {0, y0, W, rows});
-        m_window->flush();
+        platform::ImageView plain_view {platform::PixelFormat::Indexed8, plain.width, plain.height,
+                                        plain.pixels.data(), plain.width, plain.palette.data()};
+        view.blit(plain_view, {0, y0, W, rows}, {0, y0, W, rows});
+        view.flush();
     };
     hooks.pump = [&] {
         m_display.loop().pump();
@@ -132,12 +153,9 @@ void TizmoSavWnd::NewPicture()
     platform::Image picture = PictureImage(canvas);
     if (Name)
         DrawCaption(picture, figure);
-    if (m_window) {
-        m_window->blit(picture.view(), {0, 0, W, H}, {0, 0, W, H});
-        m_window->flush();
-    }
-    last_figure = figure;
-    last_tile = tile_id - kFirstTile + 1;
+    view.blit(picture.view(), {0, 0, W, H}, {0, 0, W, H});
+    view.flush();
+    return true;
 }
 
 std::unique_ptr<TScrnSavWindow> TMyScrnSavApp::CreateSaverWindow(platform::Display& display)

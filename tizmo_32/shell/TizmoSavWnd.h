@@ -30,7 +30,7 @@ public:
 
     PictureOverrides overrides;
     int threads = 1;
-    // What the last picture showed.
+    // What the last picture showed (on the first monitor).
     int last_figure = -1;
     int last_tile = -1;
 
@@ -39,7 +39,11 @@ public:
     int Zmax, Zmin, Delay, Name;
 
 protected:
-    void Paint() override;
+    void Paint(platform::Window& view) override;
+
+private:
+    // One stereogram on one view; false when the tile cannot be had.
+    bool DrawPicture(platform::Window& view, int tile_id, int figure);
 };
 
 // The finished picture as the screen shows it, with the caption of figure f.

@@ -272,6 +272,9 @@ TEST(SaverInput, EveryButtonKeyAndDeactivationEndsIt)
     platform::Event away;
     away.type = platform::EventType::Deactivate;
     inputs.push_back(away);
+    platform::Event monitors;
+    monitors.type = platform::EventType::MonitorsChanged;
+    inputs.push_back(monitors);
     for (const auto& e : inputs) {
         platform::HeadlessDisplay display({200, 100});
         CountingApp app;
@@ -451,6 +454,66 @@ TEST_F(Stereogram, KeyPressStopsThePictureAfterOneBand)
     EXPECT_EQ(app->SaverWindow->Running, 0);
     // One band's progress display and the final picture.
     EXPECT_EQ(window->blit_count() - blits, 2);
+}
+
+// Two monitors of different sizes: a stereogram on each, sized to it, with its own figure
+// or tile and its caption in its own bottom-left corner; a key stops them all.
+class TwoMonitors : public ConfigHome {
+protected:
+    void SetUp() override
+    {
+        ConfigHome::SetUp();
+        display.set_monitors({{400, 0, 300, 200}, {0, 0, 400, 300}});
+        app.settings = TizmoSettings {10, 63, 0, 1};
+        app.overrides.seed = 7;
+        std::string error;
+        ASSERT_TRUE(app.InitMainWindow(display, {}, &error)) << error;
+        ASSERT_EQ(display.windows().size(), 3u); // the full-screen window and its two views
+    }
+    const platform::Image& view(int i) { return display.windows()[size_t(i) + 1]->contents(); }
+    static int cyan(const platform::Image& image, platform::Rect r)
+    {
+        int n = 0;
+        for (int y = r.y; y < r.bottom(); ++y)
+            for (int x = r.x; x < r.right(); ++x)
+                n += (image.row32(y)[x] & 0xffffff) == 0x00ffff;
+        return n;
+    }
+    platform::HeadlessDisplay display {{700, 300}};
+    TMyScrnSavApp app;
+};
+
+TEST_F(TwoMonitors, EachGetsItsOwnPictureAndCaption)
+{
+    EXPECT_EQ(view(0).width(), 400);
+    EXPECT_EQ(view(0).height(), 300);
+    EXPECT_EQ(view(1).width(), 300);
+    EXPECT_EQ(view(1).height(), 200);
+    app.SaverWindow->NewPicture();
+    for (int i = 0; i < 2; ++i) {
+        const platform::Image& image = view(i);
+        const int H = image.height();
+        EXPECT_GT(cyan(image, {12, H - 22, 250, 22}), 20) << "view " << i;
+        EXPECT_EQ(cyan(image, {0, 0, image.width(), H - 22}), 0) << "view " << i;
+    }
+    int same = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 300; ++x)
+            same += view(0).row32(y)[x] == view(1).row32(y)[x];
+    EXPECT_LT(same, 300 * 150 / 2);
+}
+
+TEST_F(TwoMonitors, AKeyStopsThePicturesOnTheFirstView)
+{
+    const platform::Image before = view(1);
+    platform::Event key;
+    key.type = platform::EventType::KeyDown;
+    display.windows()[0]->inject(key);
+    app.SaverWindow->NewPicture();
+    EXPECT_EQ(app.SaverWindow->Running, 0);
+    const platform::Image& after = view(1);
+    for (int y = 0; y < after.height(); ++y)
+        ASSERT_TRUE(std::equal(after.row32(y), after.row32(y) + after.width(), before.row32(y))) << y;
 }
 
 TEST_F(ConfigHome, RenderWritesThePicture)
