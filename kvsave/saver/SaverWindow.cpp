@@ -2,6 +2,8 @@
 
 #include "scene/KvsaveDoc.h"
 
+#include "platform/monitors.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,9 @@ SaverWindow::SaverWindow(platform::Display& display, std::unique_ptr<CKvsaveDoc>
 SaverWindow::~SaverWindow()
 {
     Destroy();
+    for (auto& view : m_views)
+        view->set_event_handler(nullptr);
+    m_views.clear(); // children before their parent
     if (m_window) {
         m_window->set_event_handler(nullptr);
         m_window.reset();
@@ -32,20 +37,45 @@ bool SaverWindow::Create(Kind kind, const platform::WindowSpec& window_spec, std
     m_window->set_event_handler([this](const platform::Event& e) { OnEvent(e); });
 
     const bool preview = kind == Kind::Preview;
-    m_scene.Attach(m_window.get(), preview);
-    platform::Size size = kind == Kind::FullScreen ? m_display.screen_size() : m_window->size();
-    if (preview)
-        size = {640, 480}; // played in the design size and stretched into the host's window
-    m_scene.SetScene(m_doc.get(), size.width, size.height);
-    m_scene.Paint();
+    m_views = platform::create_monitor_views(m_display, *m_window, false);
+    std::vector<platform::Window*> targets;
+    for (auto& view : m_views)
+        targets.push_back(view.get());
+    if (targets.empty())
+        targets.push_back(m_window.get());
+    for (platform::Window* target : targets) {
+        auto scene = std::make_unique<CSceneWnd>();
+        scene->Attach(target, preview);
+        // Full screen, each monitor plays the scene at its own size.
+        platform::Size size = kind == Kind::FullScreen && m_views.empty() ? m_display.screen_size() : target->size();
+        if (preview)
+            size = {640, 480}; // played in the design size and stretched into the host's window
+        scene->SetScene(m_doc.get(), size.width, size.height);
+        scene->Paint();
+        if (target != m_window.get()) {
+            CSceneWnd* s = scene.get();
+            target->set_event_handler([this, s](const platform::Event& e) {
+                if (e.type == platform::EventType::Expose && !m_closing)
+                    s->Paint();
+            });
+        }
+        m_scenes.push_back(std::move(scene));
+    }
 
     platform::Loop& loop = m_display.loop();
     if (preview)
         m_previewTimer = loop.start_timer(std::chrono::milliseconds(std::max(PreviewInterval(), kMinTimerMs)),
-                                          [this] { m_scene.Tick(); });
+                                          [this] { Tick(); });
     else
-        m_frameTimer.Start(loop, m_speed, [this] { m_scene.Tick(); });
+        m_frameTimer.Start(loop, m_speed, [this] { Tick(); });
     return true;
+}
+
+void SaverWindow::Tick()
+{
+    // Each view recomposes and copies its own dirty rectangles.
+    for (auto& scene : m_scenes)
+        scene->Tick();
 }
 
 void SaverWindow::Destroy()
@@ -62,8 +92,10 @@ void SaverWindow::Destroy()
         m_doc->DeleteContents();
         m_doc.reset();
     }
-    m_scene.Detach();
-    m_scene.Destroy();
+    for (auto& scene : m_scenes) {
+        scene->Detach();
+        scene->Destroy();
+    }
     // The window itself goes with this object: Destroy may run inside its event handler.
     if (m_window)
         m_display.loop().quit(0);
@@ -76,7 +108,11 @@ void SaverWindow::OnEvent(const platform::Event& event)
         return;
     switch (event.type) {
     case EventType::Expose:
-        m_scene.Paint();
+        // With views the window shows only the black between them.
+        if (m_views.empty())
+            m_scenes.front()->Paint();
+        else
+            m_window->fill(event.area, 0);
         return;
     case EventType::Close:
         Destroy();
@@ -87,6 +123,7 @@ void SaverWindow::OnEvent(const platform::Event& event)
         return;
     case EventType::ButtonDown:
     case EventType::Deactivate:
+    case EventType::MonitorsChanged:
         if (OwnsInput())
             m_window->request_close();
         return;

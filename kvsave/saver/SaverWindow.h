@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvsave {
 
@@ -36,7 +37,9 @@ public:
     // this object goes. Idempotent.
     void Destroy();
 
-    const CSceneWnd& Scene() const { return m_scene; }
+    // The scene of each view: one per monitor full screen, else the one of the window.
+    const CSceneWnd& Scene(size_t view = 0) const { return *m_scenes.at(view); }
+    size_t SceneCount() const { return m_scenes.size(); }
     platform::Window* Window() const { return m_window.get(); }
     // The preview timer's interval, 101 - speed ms, as asked; window timers fire no faster
     // than every kMinTimerMs, as the original platform's did.
@@ -45,6 +48,7 @@ public:
 
 private:
     void OnEvent(const platform::Event& event);
+    void Tick();
     bool OwnsInput() const { return m_kind == Kind::FullScreen; }
 
     platform::Display& m_display;
@@ -52,7 +56,8 @@ private:
     int m_speed;
     Kind m_kind = Kind::FullScreen;
     std::unique_ptr<platform::Window> m_window;
-    CSceneWnd m_scene;
+    std::vector<std::unique_ptr<platform::Window>> m_views; // children of m_window, one per monitor
+    std::vector<std::unique_ptr<CSceneWnd>> m_scenes;       // one per view, or one for m_window
     FrameTimer m_frameTimer;
     platform::Loop::TimerId m_previewTimer = -1;
     platform::Point m_pointerAtStart;

@@ -55,6 +55,13 @@ Event Button()
     return e;
 }
 
+Event Monitors()
+{
+    Event e;
+    e.type = EventType::MonitorsChanged;
+    return e;
+}
+
 // One saver run on its own headless display.
 struct SaverRun {
     explicit SaverRun(SaverWindow::Kind kind, platform::WindowKind windowKind, int speed = 100)
@@ -97,6 +104,26 @@ TEST(SaverWindow, FullScreenPlaysAtTheScreenSize)
     EXPECT_EQ(run.Pixel(5, 5), 0x0000FFu);
 }
 
+TEST(SaverWindow, FullScreenPlaysTheSceneOnEachMonitorAtItsSize)
+{
+    platform::HeadlessDisplay display({700, 300});
+    display.set_monitors({{400, 50, 300, 200}, {0, 0, 400, 300}});
+    SaverWindow saver(display, SolidScene(), 100);
+    std::string error;
+    ASSERT_TRUE(saver.Create(SaverWindow::Kind::FullScreen, WindowSpecFor(platform::WindowKind::FullScreen), &error))
+        << error;
+    ASSERT_EQ(saver.SceneCount(), 2u);
+    const platform::Size sizes[] = {{400, 300}, {300, 200}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(saver.Scene(i).GetSceneWidth(), sizes[i].width) << i;
+        EXPECT_EQ(saver.Scene(i).GetSceneHeight(), sizes[i].height) << i;
+        // The views follow the full-screen window in the display's list.
+        const platform::Image& view = display.windows().at(i + 1)->contents();
+        ASSERT_EQ(view.width(), sizes[i].width);
+        EXPECT_EQ(view.row32(sizes[i].height - 1)[sizes[i].width - 1] & 0xFFFFFF, 0x0000FFu) << i;
+    }
+}
+
 TEST(SaverWindow, WhichInputEndsWhichRun)
 {
     using K = SaverWindow::Kind;
@@ -113,6 +140,8 @@ TEST(SaverWindow, WhichInputEndsWhichRun)
         {"full screen, a button", K::FullScreen, W::FullScreen, Button(), true},
         {"full screen, a small drift", K::FullScreen, W::FullScreen, Move(100 + kLimit, 100 - kLimit), false},
         {"full screen, a real move", K::FullScreen, W::FullScreen, Move(100 + kLimit + 1, 100), true},
+        {"full screen, a monitor added or removed", K::FullScreen, W::FullScreen, Monitors(), true},
+        {"host window, a monitor added or removed", K::Host, W::Child, Monitors(), false},
         {"preview, a key", K::Preview, W::Child, Key('a'), false},
         {"preview, a button", K::Preview, W::Child, Button(), false},
         {"preview, a move", K::Preview, W::Child, Move(300, 200), false},
