@@ -1,10 +1,12 @@
 // Frame decoding speed: ".rlx" LZW frames against giflib decoding GIFs of the same pixels.
-// Both decode 640 x 480 8-bit frames of smooth, textured (natural-looking) content.
+// Both decode 8-bit frames of smooth, textured (natural-looking) content, at 640 x 480,
+// 1920 x 1080 and 3840 x 2160 (the argument: 0, 1, 2).
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gif_lib.h>
@@ -16,7 +18,8 @@
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 480, kFrames = 8;
+constexpr int kFrames = 4;
+constexpr int kSizes[3][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
 
 // Value noise on a lattice, smoothly interpolated.
 double Lattice(int x, int y, int seed)
@@ -44,7 +47,9 @@ struct Content {
     std::vector<uint8_t> file;                 // the whole .rlx
     std::vector<uint32_t> colours;
 
-    Content()
+    int width, height;
+
+    Content(int kWidth, int kHeight) : width(kWidth), height(kHeight)
     {
         for (int i = 0; i < 256; ++i) {
             double t = i / 255.0;
@@ -78,25 +83,26 @@ struct Content {
     }
 };
 
-const Content& TheContent()
+const Content& TheContent(const benchmark::State& state)
 {
-    static const Content content;
-    return content;
+    static std::unique_ptr<Content> contents[3];
+    auto& c = contents[state.range(0)];
+    if (!c)
+        c = std::make_unique<Content>(kSizes[state.range(0)][0], kSizes[state.range(0)][1]);
+    return *c;
 }
 
 void BM_RlxDecodeFrame(benchmark::State& state)
 {
-    const Content& c = TheContent();
+    const Content& c = TheContent(state);
+    const int kWidth = c.width, kHeight = c.height;
     std::vector<uint8_t> bitmap(size_t(kWidth) * kHeight);
-    size_t most = 0;
-    for (const auto& r : c.records)
-        most = std::max(most, r.size());
-    std::vector<uint32_t> table(reelix::LzwTableBytes(int(most)) / 4);
+    reelix::CLzwDecoder decoder; // kept between frames, as the player keeps one
     size_t bytes = 0;
     int f = 0;
     for (auto _ : state) {
         const auto& r = c.records[size_t(f)];
-        reelix::DecodeLzwFrame(r.data(), bitmap.data() + size_t(kWidth) * (kHeight - 1), -kWidth, 0, kHeight, table.data(), 8);
+        decoder.Decode(r.data(), bitmap.data() + size_t(kWidth) * (kHeight - 1), -kWidth, 0, kHeight, 8);
         benchmark::DoNotOptimize(bitmap.data());
         bytes += r.size();
         f = (f + 1) % kFrames;
@@ -110,7 +116,8 @@ void BM_RlxDecodeFrame(benchmark::State& state)
 // The player's path: GetFrame on the next frame, table allocation included.
 void BM_RlxGetFrame(benchmark::State& state)
 {
-    const Content& c = TheContent();
+    const Content& c = TheContent(state);
+    const int kWidth = c.width, kHeight = c.height;
     reelix::CLocalMemBlock file;
     file.Alloc(c.file.size());
     std::memcpy(file.Lock(), c.file.data(), c.file.size());
@@ -145,7 +152,8 @@ int ReadMemory(GifFileType* gif, GifByteType* out, int n)
 
 void BM_GifDecodeFrame(benchmark::State& state)
 {
-    const Content& c = TheContent();
+    const Content& c = TheContent(state);
+    const int kWidth = c.width, kHeight = c.height;
     std::vector<uint8_t> pixels(size_t(kWidth) * kHeight);
     size_t bytes = 0;
     int f = 0;
@@ -174,6 +182,6 @@ void BM_GifDecodeFrame(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_RlxDecodeFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RlxGetFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GifDecodeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RlxDecodeFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RlxGetFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GifDecodeFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

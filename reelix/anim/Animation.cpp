@@ -226,17 +226,13 @@ CFrameBitmap* CAnimation::GetFrame(int nIndex)
 
     const CFrameIndexEntry& entry = m_pIndex[size_t(nIndex)];
     if ((m_dwHeaderFlags & 3) == 0) {
-        try {
-            std::vector<uint32_t> table(LzwTableBytes(int(entry.dwLength)) / 4);
-            int64_t nBits = int64_t(m_bitmap.BitsPerPixel()) * m_bitmap.Width();
-            int nStride = int(((nBits + 31) & ~int64_t(31)) / 8);
-            int nRowBytes = int(((nBits + 7) & ~int64_t(7)) / 8);
-            DecodeLzwFrame(m_data.Data() + entry.dwOffset, pBits + size_t(nStride) * size_t(m_bitmap.Height() - 1),
-                           -nStride, nStride - nRowBytes, m_nHeight, table.data(), m_nBitsPerPixel);
+        int64_t nBits = int64_t(m_bitmap.BitsPerPixel()) * m_bitmap.Width();
+        int nStride = int(((nBits + 31) & ~int64_t(31)) / 8);
+        int nRowBytes = int(((nBits + 7) & ~int64_t(7)) / 8);
+        // Without memory for the tables the bitmap keeps its previous pixels.
+        if (m_decoder.Decode(m_data.Data() + entry.dwOffset, pBits + size_t(nStride) * size_t(m_bitmap.Height() - 1),
+                             -nStride, nStride - nRowBytes, m_nHeight, m_nBitsPerPixel))
             ++m_nDecodes;
-        } catch (const std::bad_alloc&) {
-            // The bitmap keeps its previous pixels.
-        }
     }
     m_nCurrentFrame = nIndex;
     return &m_bitmap;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/Lzw.h"
 #include "anim/MemBlock.h"
 #include "gfx/ColourPalette.h"
 #include "gfx/FrameBitmap.h"
@@ -79,6 +80,7 @@ private:
     int m_nDisplayHeight = 0;
     CFrameBitmap m_bitmap;
     CColourPalette m_palette;
+    CLzwDecoder m_decoder; // its tables serve frame after frame
     unsigned m_flags = 0;        // bit 0 geometry parsed, bit 1 index built
     int m_nXShift = 0;
     int m_nYShift = 0;

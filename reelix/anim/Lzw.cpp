@@ -1,5 +1,6 @@
 #include "anim/Lzw.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -64,16 +65,13 @@ struct BackwardReader {
     }
 };
 
-// nSkip: bytes at the end of the picture that the stream does not reach; they keep
-// their pixels.
+// Every byte of the picture, from its end backwards.
 template <bool kTransform>
-void WriteRows(BackwardReader& reader, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, size_t nSkip,
-               const uint8_t* pXlat)
+void WriteRows(BackwardReader& reader, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, const uint8_t* pXlat)
 {
-    int nEnd = nRowBytes - int(nSkip % size_t(nRowBytes));
-    for (int r = nRows - 1 - int(nSkip / size_t(nRowBytes)); r >= 0; --r, nEnd = nRowBytes) {
+    for (int r = nRows - 1; r >= 0; --r) {
         uint8_t* pRow = pTopRow + ptrdiff_t(r) * nRowStep;
-        uint8_t* p = pRow + nEnd;
+        uint8_t* p = pRow + nRowBytes;
         // Unaligned tail byte by byte, then whole dwords, then the head.
         while (p > pRow && (reinterpret_cast<uintptr_t>(p) & 3)) {
             uint8_t b;
@@ -121,76 +119,271 @@ uint8_t TransformPixelByte(uint8_t b, int nBitsPerPixel)
     return pXlat ? pXlat[b] : b;
 }
 
-void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
-                    uint32_t* pTable, int nBitsPerPixel)
-{
-    uint32_t nLength = ReadDword(pRecord);
-    if (nLength > 0x7FFFFFFF)
-        return;
-    size_t nEntries = LzwTableBytes(int(nLength)) / 4;
-    for (uint32_t c = 0; c < 256; ++c)
-        pTable[c] = kNoPrefix | c;
+namespace {
 
-    // First pass: the codes fill the table; entry 256 + k gets C[k - 1] and the first byte of C[k].
-    const uint8_t* pStream = pRecord + 4;
-    size_t nAvail = nLength > 4 ? nLength - 4 : 0;
+// Codes the decoder can refer back to: a table entry holds a code in 16 bits.
+constexpr size_t kReferable = 65536;
+
+// The code stream, least significant bit first, refilled eight bytes at a time where the
+// record has them; reads exactly the bits the byte-by-byte reading would.
+struct BitReader {
+    const uint8_t* pStream;
+    size_t nAvail;
     size_t nPos = 0;
     uint64_t nBuffer = 0;
     int nBuffered = 0;
-    auto fill = [&](int nWant) {
+    bool Fill(int nWant)
+    {
+        if (nBuffered >= nWant)
+            return true;
+        if (nAvail - nPos >= 8) {
+            const uint64_t v = uint64_t(ReadDword(pStream + nPos)) | uint64_t(ReadDword(pStream + nPos + 4)) << 32;
+            const int nTake = (63 - nBuffered) >> 3; // 1 to 7 bytes
+            nBuffer |= (v & ((uint64_t(1) << (8 * nTake)) - 1)) << nBuffered;
+            nPos += size_t(nTake);
+            nBuffered += 8 * nTake;
+            return true;
+        }
         while (nBuffered < nWant && nPos < nAvail) {
             nBuffer |= uint64_t(pStream[nPos++]) << nBuffered;
             nBuffered += 8;
         }
         return nBuffered >= nWant;
-    };
+    }
+    uint32_t Take(int nWidth)
+    {
+        uint32_t c = uint32_t(nBuffer & ((uint64_t(1) << nWidth) - 1));
+        nBuffer >>= nWidth;
+        nBuffered -= nWidth;
+        return c;
+    }
+};
 
-    // String lengths of the codes defined so far, to place a short stream from the top.
-    std::unique_ptr<uint32_t[]> pLengths(new (std::nothrow) uint32_t[nEntries]);
-    if (!pLengths)
-        return;
-    uint64_t nTotal = 0;
-    uint32_t nPrevLength = 0;
-
+// The first pass of the two-pass decoding: the literals and entry 256 + k for every
+// code read. Answers how many codes came before the end or the first bad code.
+size_t FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, uint32_t* pTable)
+{
+    for (uint32_t c = 0; c < 256; ++c)
+        pTable[c] = kNoPrefix | c;
+    BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
     uint32_t nPrev = 256;
     size_t k = 0;
-    if (fill(9)) {
-        nBuffer >>= 9;
-        nBuffered -= 9;
+    if (bits.Fill(9)) {
+        bits.Take(9);
         int nWidth = 9;
         while (256 + k + 1 < nEntries) {
-            if (!fill(nWidth))
+            if (!bits.Fill(nWidth))
                 break;
-            uint64_t c = nBuffer & ((uint64_t(1) << nWidth) - 1);
-            nBuffer >>= nWidth;
-            nBuffered -= nWidth;
+            uint32_t c = bits.Take(nWidth);
             if (c == 256 || c > 256 + k || c > 0xFFFF)
                 break;
-            uint32_t x = c < 256 ? uint32_t(c) : (pTable[c - 1] & 0xFFFF);
+            uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFFFF);
             pTable[256 + k] = nPrev << 16 | x;
-            pLengths[256 + k] = nPrevLength + 1;
-            nPrevLength = c < 256 ? 1 : pLengths[c];
-            nTotal += nPrevLength;
-            nPrev = uint32_t(c);
+            nPrev = c;
             if (257 + k >= (uint64_t(1) << nWidth))
                 ++nWidth;
             ++k;
         }
     }
     pTable[256 + k] = nPrev << 16;
+    return k;
+}
 
-    // Second pass: bytes from the last backwards, bottom row of the picture first.
-    BackwardReader reader{pTable, 256 + k + 1};
-    int nRowBytes = -nRowStep - nRowPadding;
-    if (nRowBytes <= 0 || nRows <= 0)
-        return;
+// Where the string of a referable code starts: its picture row (from the top) in the
+// upper 16 bits, its column in the lower. Code 257 + k starts where C[k] was written,
+// and its string runs up to the first byte of C[k + 1], so the start of the next code
+// gives its length.
+using StringStart = uint32_t;
+
+enum class Forward { Done, Longer };
+
+// Copies n bytes between places that do not overlap, with a few wide moves that stay
+// inside both: the bytes past a string may be pixels a short stream never reaches.
+inline void CopyShort(uint8_t* d, const uint8_t* s, size_t n)
+{
+    if (n >= 8) {
+        if (n > 16) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, s, 2);
+        std::memcpy(&b, s + n - 2, 2);
+        std::memcpy(d, &a, 2);
+        std::memcpy(d + n - 2, &b, 2);
+    } else {
+        *d = *s;
+    }
+}
+
+// One pass forwards for a stream that fits the picture: each code's string is copied
+// from where the stream first wrote it, which gives the bytes the backward walk of the
+// table gives, in the same places. Answers Longer, with the picture partly written,
+// when the stream holds more bytes than the picture.
+template <bool kTransform>
+Forward WriteForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, StringStart* pStarts,
+                     uint8_t* pLiterals, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, const uint8_t* pXlat)
+{
+    for (uint32_t c = 0; c < 256; ++c)
+        pLiterals[c] = kTransform ? pXlat[c] : uint8_t(c);
+    BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
+    if (!bits.Fill(9))
+        return Forward::Done;
+    bits.Take(9);
+    int nWidth = 9;
+    const size_t nRow = size_t(nRowBytes);
     const uint64_t nNeeded = uint64_t(nRowBytes) * uint64_t(nRows);
-    const size_t nSkip = nTotal < nNeeded ? size_t(nNeeded - nTotal) : 0;
+    uint8_t* pRow = pTopRow;
+    uint8_t* d = pRow;
+    uint32_t nHere = 0; // row << 16 | column of d
+    size_t nLeft = nRow;
+    uint64_t nPos = 0;
+    auto nextRow = [&] {
+        pRow += nRowStep;
+        d = pRow;
+        nLeft = nRow;
+        nHere = (nHere & 0xFFFF0000u) + 0x10000u;
+    };
+    for (size_t k = 0; 256 + k + 1 < nEntries; ++k) {
+        if (!bits.Fill(nWidth))
+            break;
+        const uint32_t c = bits.Take(nWidth);
+        if (c == 256 || c > 256 + k || c > 0xFFFF)
+            break;
+        if (257 + k >= (uint64_t(1) << nWidth))
+            ++nWidth;
+        // The code that the next one defines starts here.
+        if (257 + k <= kReferable)
+            pStarts[257 + k] = nHere;
+        // Literals come from their own bytes; both are worked out, so no branch is needed.
+        const uint32_t a = pStarts[c], b = pStarts[c + 1];
+        const size_t nColumn = a & 0xFFFF;
+        const bool bLiteral = c < 256;
+        const size_t n = bLiteral ? 1 : size_t((b >> 16) - (a >> 16)) * nRow + (b & 0xFFFF) - nColumn + 1;
+        const uint8_t* s = bLiteral ? pLiterals + c : pTopRow + ptrdiff_t(a >> 16) * nRowStep + ptrdiff_t(nColumn);
+        size_t nSourceLeft = bLiteral ? 1 : nRow - nColumn;
+        if (nPos + n > nNeeded)
+            return Forward::Longer;
+        const size_t nDistance = size_t(reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s));
+        if (n <= nLeft && n <= nSourceLeft && nDistance >= n) {
+            CopyShort(d, s, n);
+        } else if (n <= nLeft && n <= nSourceLeft && nDistance >= 8) {
+            // The code being defined repeats the string before it, which it overlaps:
+            // eight bytes at a time, each read after the bytes it reads were written.
+            for (size_t i = 0; i + 8 <= n; i += 8)
+                std::memcpy(d + i, s + i, 8);
+            if (n % 8)
+                std::memcpy(d + n - 8, s + n - 8, 8);
+        } else {
+            // Across row ends, or overlapping its own source: byte by byte.
+            for (size_t i = 0; i < n; ++i) {
+                if (nSourceLeft == 0) {
+                    s += ptrdiff_t(nRowStep) - ptrdiff_t(nRow);
+                    nSourceLeft = nRow;
+                }
+                if (nLeft == 0)
+                    nextRow();
+                *d++ = *s++;
+                --nSourceLeft;
+                --nLeft;
+                ++nHere;
+            }
+            nPos += n;
+            if (nLeft == 0 && nPos < nNeeded)
+                nextRow();
+            continue;
+        }
+        d += n;
+        nPos += n;
+        nLeft -= n;
+        nHere += uint32_t(n);
+        if (nLeft == 0 && nPos < nNeeded)
+            nextRow();
+    }
+    return Forward::Done;
+}
+
+} // namespace
+
+struct CLzwDecoder::Work {
+    StringStart starts[kReferable + 1] = {}; // those of literals are read, not used
+    uint8_t literals[256 + 8];
+};
+
+CLzwDecoder::CLzwDecoder() = default;
+CLzwDecoder::~CLzwDecoder() = default;
+
+bool CLzwDecoder::Prepare()
+{
+    if (!m_pWork)
+        m_pWork.reset(new (std::nothrow) Work);
+    return m_pWork != nullptr;
+}
+
+bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                         int nBitsPerPixel)
+{
+    return Prepare() && Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, nullptr, nBitsPerPixel);
+}
+
+bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                         uint32_t* pTable, int nBitsPerPixel)
+{
+    uint32_t nLength = ReadDword(pRecord);
+    if (nLength > 0x7FFFFFFF)
+        return true;
+    const size_t nEntries = LzwTableBytes(int(nLength)) / 4;
+    const int nRowBytes = -nRowStep - nRowPadding;
+    if (nRowBytes <= 0 || nRows <= 0)
+        return true;
+    if (nRowBytes > 0x10000 || nRows > 0x10000)
+        return false; // string starts are kept in 16 bits of row and 16 of column
     const uint8_t* pXlat = TransformTable(nBitsPerPixel);
+    Work& work = *m_pWork;
+    const Forward result = pXlat ? WriteForward<true>(pRecord, nLength, nEntries, work.starts, work.literals, pTopRow,
+                                                      nRowStep, nRowBytes, nRows, pXlat)
+                                 : WriteForward<false>(pRecord, nLength, nEntries, work.starts, work.literals, pTopRow,
+                                                       nRowStep, nRowBytes, nRows, nullptr);
+    if (result == Forward::Done)
+        return true;
+
+    // More bytes than the picture holds: only the end is shown, and its strings may lie
+    // in the part that is not. Walk the whole table backwards from the last code.
+    if (!pTable) {
+        if (m_nTable < nEntries) {
+            m_pTable.reset(new (std::nothrow) uint32_t[nEntries]);
+            m_nTable = m_pTable ? nEntries : 0;
+            if (!m_pTable)
+                return false;
+        }
+        pTable = m_pTable.get();
+    }
+    BackwardReader reader{pTable, 256 + FirstPass(pRecord, nLength, nEntries, pTable) + 1};
     if (pXlat)
-        WriteRows<true>(reader, pTopRow, nRowStep, nRowBytes, nRows, nSkip, pXlat);
+        WriteRows<true>(reader, pTopRow, nRowStep, nRowBytes, nRows, pXlat);
     else
-        WriteRows<false>(reader, pTopRow, nRowStep, nRowBytes, nRows, nSkip, nullptr);
+        WriteRows<false>(reader, pTopRow, nRowStep, nRowBytes, nRows, nullptr);
+    return true;
+}
+
+void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                    uint32_t* pTable, int nBitsPerPixel)
+{
+    CLzwDecoder decoder;
+    if (decoder.Prepare())
+        decoder.Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, pTable, nBitsPerPixel);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace reelix {
@@ -17,6 +18,33 @@ unsigned LzwTableBytes(int nRecordLength);
 // holds lands from the top left, where it belongs, and the rest keeps its previous pixels.
 void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                     uint32_t* pTable, int nBitsPerPixel);
+
+// Decodes frame after frame as DecodeLzwFrame does, keeping its tables from one frame to
+// the next rather than allocating one for each. A stream that fits the picture is
+// written forwards, each string copied from where the stream first wrote it.
+class CLzwDecoder {
+public:
+    CLzwDecoder();
+    ~CLzwDecoder();
+    CLzwDecoder(const CLzwDecoder&) = delete;
+    CLzwDecoder& operator=(const CLzwDecoder&) = delete;
+
+    // False, with the bitmap untouched, when there is no memory for the tables.
+    bool Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                int nBitsPerPixel);
+
+private:
+    friend void DecodeLzwFrame(const uint8_t*, uint8_t*, int, int, int, uint32_t*, int);
+    struct Work;
+    bool Prepare();
+    // pTable: the caller's table of LzwTableBytes, or null for this decoder's own.
+    bool Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                uint32_t* pTable, int nBitsPerPixel);
+
+    std::unique_ptr<Work> m_pWork;
+    std::unique_ptr<uint32_t[]> m_pTable; // for streams longer than the picture
+    size_t m_nTable = 0;
+};
 
 // The stream byte as it lands in the bitmap (and back: each transform is its own inverse).
 uint8_t TransformPixelByte(uint8_t b, int nBitsPerPixel);

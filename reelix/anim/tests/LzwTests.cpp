@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,5 +191,153 @@ TEST(Lzw, MalformedStreamsStop)
         std::fill(t.memory.begin(), t.memory.end(), 'x');
         t.Decode(c.record);
         EXPECT_EQ(t.Picture(), c.picture) << c.name;
+    }
+}
+
+namespace {
+
+// The two-pass decoding exactly as the format describes it, producing the whole output
+// before placing it: the measure for the decoder's faster paths.
+void ReferenceDecode(const std::vector<uint8_t>& record, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
+                     int bits)
+{
+    uint32_t length = uint32_t(record[0]) | uint32_t(record[1]) << 8 | uint32_t(record[2]) << 16 |
+                      uint32_t(record[3]) << 24;
+    std::vector<uint32_t> table(LzwTableBytes(int(length)) / 4);
+    for (uint32_t c = 0; c < 256; ++c)
+        table[c] = 256u << 16 | c;
+    size_t bit = 9, k = 0;
+    int width = 9;
+    uint32_t prev = 256;
+    auto read = [&](uint32_t* c) {
+        if (bit + width > (length - 4) * 8 || length < 4)
+            return false;
+        *c = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            *c |= uint32_t(record[4 + bit / 8] >> (bit % 8) & 1) << i;
+        return true;
+    };
+    uint32_t c;
+    while (256 + k + 1 < table.size() && read(&c) && c != 256 && c <= 256 + k && c <= 0xFFFF) {
+        table[256 + k] = prev << 16 | (c < 256 ? c : table[c - 1] & 0xFFFF);
+        prev = c;
+        if (257 + k >= (1u << width))
+            ++width;
+        ++k;
+    }
+    table[256 + k] = prev << 16;
+    std::string out; // backwards
+    for (size_t cursor = 256 + k; cursor > 256; --cursor)
+        for (uint32_t a = table[table[cursor] >> 16];; a = table[a >> 16]) {
+            out += char(a);
+            if ((a >> 16) == 256)
+                break;
+        }
+    std::reverse(out.begin(), out.end());
+    const size_t rowBytes = size_t(-nRowStep - nRowPadding), needed = rowBytes * size_t(nRows);
+    if (out.size() > needed)
+        out.erase(0, out.size() - needed);
+    for (size_t i = 0; i < out.size(); ++i)
+        pTopRow[ptrdiff_t(i / rowBytes) * nRowStep + ptrdiff_t(i % rowBytes)] =
+            TransformPixelByte(uint8_t(out[i]), bits);
+}
+
+// A random code stream: literals, recent and long dictionary strings, the code being
+// defined, and now and then a bad code or a cut.
+std::vector<uint8_t> RandomRecord(std::mt19937& rng, size_t codes)
+{
+    std::vector<uint32_t> list;
+    for (size_t k = 0; k < codes; ++k) {
+        uint32_t top = uint32_t(std::min<size_t>(256 + k, 0xFFFF));
+        uint32_t c;
+        switch (rng() % 6) {
+        case 0: c = rng() % 4 + 'a'; break;
+        case 1: c = k ? top : 'a'; break;
+        case 2: c = rng() % 256; break;
+        default: c = k ? top - rng() % std::min<uint32_t>(top - 256, 40) : 'b'; break;
+        }
+        if (c == 256)
+            c = 'c';
+        list.push_back(c);
+    }
+    switch (rng() % 8) {
+    case 0: break;                          // no end code
+    case 1: list.push_back(uint32_t(256 + codes + 1 + rng() % 5)); break; // not yet defined
+    default: list.push_back(256); break;
+    }
+    return Record(list, rng() % 10 == 0 ? 1 + rng() % 3 : 0);
+}
+
+// The bitmap memory after decoding the record into it, with its row padding and the
+// bytes around it: by the reference, by a fresh decoder, and by one kept decoder.
+struct Bitmap {
+    int rowBytes, rows, stride;
+    std::vector<uint8_t> memory;
+    Bitmap(int rowBytes_, int rows_, int pad, uint8_t fill)
+        : rowBytes(rowBytes_), rows(rows_), stride(rowBytes_ + pad), memory(size_t(stride) * rows_ + 16, fill)
+    {
+    }
+    uint8_t* Top() { return memory.data() + 8 + size_t(stride) * (rows - 1); }
+};
+
+} // namespace
+
+TEST(Lzw, FastPathsMatchTheTwoPassDecoding)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        const int bits = std::array<int, 6>{1, 2, 4, 8, 16, 32}[rng() % 6];
+        const int rowBytes = 1 + int(rng() % 40), rows = 1 + int(rng() % 12), pad = int(rng() % 4);
+        const size_t codes = rng() % 3 == 0 ? rng() % 20 : rng() % 400;
+        const std::vector<uint8_t> record = RandomRecord(rng, codes);
+        const uint8_t fill = uint8_t(rng());
+        Bitmap expected(rowBytes, rows, pad, fill), fresh(rowBytes, rows, pad, fill);
+        ReferenceDecode(record, expected.Top(), -expected.stride, pad, rows, bits);
+        std::vector<uint32_t> table(LzwTableBytes(int(record.size())) / 4);
+        DecodeLzwFrame(record.data(), fresh.Top(), -fresh.stride, pad, rows, table.data(), bits);
+        ASSERT_EQ(fresh.memory, expected.memory) << "round " << round;
+    }
+}
+
+// One decoder for frames of changing sizes, a damaged frame among them: each frame
+// comes out as a fresh decoding would leave it.
+TEST(Lzw, KeptDecoderServesFramesOfAnySize)
+{
+    std::mt19937 rng(5);
+    auto picture = [&](size_t n) {
+        std::string s(n, 0);
+        for (auto& c : s)
+            c = char(rng() % 5 == 0 ? rng() : 'p' + rng() % 3);
+        return s;
+    };
+    struct Frame {
+        const char* name;
+        int rowBytes, rows;
+        std::vector<uint8_t> record;
+    };
+    std::vector<uint8_t> damaged = Encode(picture(5000));
+    damaged.resize(damaged.size() / 2);
+    damaged[0] = uint8_t(damaged.size());
+    damaged[1] = uint8_t(damaged.size() >> 8);
+    const std::string big = picture(400 * 300);
+    std::vector<Frame> frames = {
+        {"big", 400, 300, Encode(big)},
+        {"small", 50, 40, Encode(picture(50 * 40))},
+        {"bigger", 700, 300, Encode(picture(700 * 300))},
+        {"damaged after a good one", 100, 50, damaged},
+        {"longer than the picture", 30, 20, Encode(picture(5000))},
+        {"big again", 400, 300, Encode(big)},
+    };
+    CLzwDecoder decoder;
+    Bitmap kept(700, 300, 3, 0x5A);
+    for (const Frame& f : frames) {
+        Bitmap expected(f.rowBytes, f.rows, 3, 0x5A);
+        const int stride = f.rowBytes + 3;
+        // The kept bitmap holds the previous frame's pixels: the reference starts from them.
+        std::copy(kept.memory.begin(), kept.memory.begin() + ptrdiff_t(expected.memory.size()), expected.memory.begin());
+        ReferenceDecode(f.record, expected.Top(), -stride, 3, f.rows, 8);
+        uint8_t* top = kept.memory.data() + 8 + size_t(stride) * (f.rows - 1);
+        ASSERT_TRUE(decoder.Decode(f.record.data(), top, -stride, 3, f.rows, 8));
+        EXPECT_TRUE(std::equal(expected.memory.begin(), expected.memory.end(), kept.memory.begin())) << f.name;
     }
 }
