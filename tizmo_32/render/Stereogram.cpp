@@ -39,22 +39,103 @@ int Shift(int z, const Depth& depth)
     return static_cast<int>(std::clamp<long long>(s, INT32_MIN, INT32_MAX));
 }
 
+// The partner's offset -P + s(z) for every level of one row: a row's levels span a
+// small range, so one division per level there rather than one per pixel.
+class PartnerOffsets {
+public:
+    PartnerOffsets(const int* depth_row, int width, int pattern_width, const Depth& depth)
+        : m_depth(depth), m_pattern_width(pattern_width)
+    {
+        if (width <= 0)
+            return;
+        int lo = depth_row[0], hi = depth_row[0];
+        for (int i = 1; i < width; ++i) {
+            lo = std::min(lo, depth_row[i]);
+            hi = std::max(hi, depth_row[i]);
+        }
+        if (static_cast<long long>(hi) - lo >= kMost)
+            return;
+        m_lowest = lo;
+        m_count = hi - lo + 1;
+        for (int k = 0; k < m_count; ++k)
+            m_offset[k] = Plain(m_lowest + k);
+    }
+    long long operator()(int z) const
+    {
+        const unsigned k = static_cast<unsigned>(z) - static_cast<unsigned>(m_lowest);
+        return k < static_cast<unsigned>(m_count) ? m_offset[k] : Plain(z);
+    }
+    // Every pixel of the row has the same partner offset.
+    bool single() const { return m_count == 1; }
+
+private:
+    static constexpr int kMost = 1024;
+    long long Plain(int z) const { return ShiftWide(z, m_depth, m_pattern_width) - m_pattern_width; }
+    const Depth& m_depth;
+    int m_pattern_width;
+    int m_lowest = 0, m_count = 0;
+    long long m_offset[kMost];
+};
+
+// LinkRow for a row whose partners all lie `repeat` pixels to the left (repeat >= 1):
+// the links below, done a repeat distance at a time.
+static void LinkRowEvenly(uint8_t* row, int width, long long repeat)
+{
+    const long long half = width / 2;
+    // Left half: row[j] = row[j + repeat] for j from half - 1 - repeat down to 0, so the
+    // repeat distance left of the middle is copied leftwards.
+    for (long long end = half - repeat; end > 0;) {
+        const long long n = std::min(repeat, end);
+        std::memcpy(row + end - n, row + end - n + repeat, static_cast<size_t>(n));
+        end -= n;
+    }
+    // Right half: row[i] = row[i - repeat] from the first pixel whose partner is in the
+    // row, except that a partner at 0 is not right of the last one used (0 at the start).
+    long long i = std::max(half, repeat);
+    if (i == repeat && i < width) {
+        row[i] = row[i - 1];
+        ++i;
+    }
+    while (i < width) {
+        const long long n = std::min(repeat, width - i);
+        std::memcpy(row + i, row + i - repeat, static_cast<size_t>(n));
+        i += n;
+    }
+}
+
 void LinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, const Depth& depth)
 {
-    auto partner = [&](int i) { return static_cast<long long>(i) - pattern_width + ShiftWide(depth_row[i], depth, pattern_width); };
+    const PartnerOffsets offset(depth_row, width, pattern_width, depth);
+    if (offset.single() && offset(depth_row[0]) < 0) {
+        LinkRowEvenly(row, width, -offset(depth_row[0]));
+        return;
+    }
+    auto partner = [&](int i) { return static_cast<long long>(i) + offset(depth_row[i]); };
     const int half = width / 2;
 
-    // Left half: the colour travels from pixel i to its partner on the left.
-    long long last = width, prev = 0;
-    for (int i = half - 1; i >= 0; --i) {
+    // Left half: the colour travels from pixel i to its partner on the left. Until the
+    // first link `last` is the row's width and there is no gap to fill; after it, the
+    // gap runs up to the previous target.
+    long long last = width;
+    int i = half - 1;
+    for (; i >= 0; --i) {
+        long long j = partner(i);
+        if (j >= 0 && j < last) {
+            row[j] = row[i];
+            last = j;
+            --i;
+            break;
+        }
+    }
+    for (; i >= 0; --i) {
         long long j = partner(i);
         if (j < 0 || j >= last)
             continue;
-        row[j] = row[i];
-        for (long long k = j + 1; k < prev; ++k)
-            row[k] = row[j];
+        const uint8_t colour = row[i];
+        row[j] = colour;
+        for (long long k = j + 1; k < last; ++k)
+            row[k] = colour;
         last = j;
-        prev = j;
     }
 
     // Right half: the colour travels to pixel i from its partner on the left.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <numeric>
 #include <vector>
 
@@ -229,3 +230,79 @@ TEST(Pick, TileThenFigureFromOneGenerator)
 }
 
 } // namespace
+
+namespace {
+
+// LinkRow as the rules say it, one division per pixel.
+void PlainLinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, const Depth& depth)
+{
+    auto partner = [&](int i) {
+        long long span = static_cast<long long>(depth.Zmax) - depth.Zmin;
+        long long s = span == 0 ? 0 : (static_cast<long long>(depth_row[i]) - depth.Zmin) * (pattern_width / 2) / span;
+        return i - pattern_width + s;
+    };
+    const int half = width / 2;
+    long long last = width, prev = 0;
+    for (int i = half - 1; i >= 0; --i) {
+        long long j = partner(i);
+        if (j < 0 || j >= last)
+            continue;
+        row[j] = row[i];
+        for (long long k = j + 1; k < prev; ++k)
+            row[k] = row[j];
+        last = prev = j;
+    }
+    last = 0;
+    for (int i = half; i < width; ++i) {
+        long long j = partner(i);
+        if (j < 0)
+            continue;
+        if (last < j && j < width) {
+            row[i] = row[j];
+            last = j;
+        } else if (i > 0) {
+            row[i] = row[i - 1];
+        }
+    }
+}
+
+} // namespace
+
+// Rows of one level (linked a repeat distance at a time), rows of few levels and rows of
+// levels far apart, at widths around the pattern width and depth ranges of every kind.
+TEST(LinkRow, EqualsTheRuleOnEveryKindOfRow)
+{
+    platform::Rand15 rng(3);
+    const Depth depths[] = {{0, 63}, {0, 10}, {10, 0}, {-20, 90}, {5, 5}, {INT_MIN, INT_MAX}, {0, 1}};
+    const int widths[] = {1, 2, 3, 99, 100, 101, 150, 199, 200, 201, 333, 640};
+    for (const Depth& d : depths)
+        for (int w : widths)
+            for (int kind = 0; kind < 4; ++kind) {
+                std::vector<int> depth(w);
+                const int level = rng.next() % 300 - 150;
+                for (int x = 0; x < w; ++x)
+                    depth[x] = kind == 0 ? level
+                        : kind == 1      ? level + rng.next() % 3
+                        : kind == 2      ? rng.next() % 200 - 100
+                                         : (rng.next() % 2 ? INT_MAX - rng.next() % 3 : INT_MIN + rng.next() % 3);
+                std::vector<uint8_t> row(w), expected;
+                for (auto& c : row)
+                    c = static_cast<uint8_t>(rng.next());
+                expected = row;
+                PlainLinkRow(expected.data(), depth.data(), 100, w, d);
+                tizmo::LinkRow(row.data(), depth.data(), 100, w, d);
+                ASSERT_EQ(row, expected) << "width " << w << " kind " << kind << " Zmin " << d.Zmin << " Zmax " << d.Zmax;
+            }
+    // One level everywhere, for every repeat distance a depth range gives.
+    for (int z = -200; z <= 200; ++z)
+        for (int w : {57, 100, 230, 641}) {
+            std::vector<int> depth(w, z);
+            std::vector<uint8_t> row(w), expected;
+            for (auto& c : row)
+                c = static_cast<uint8_t>(rng.next());
+            expected = row;
+            PlainLinkRow(expected.data(), depth.data(), 100, w, Depth{0, 20});
+            tizmo::LinkRow(row.data(), depth.data(), 100, w, Depth{0, 20});
+            ASSERT_EQ(row, expected) << "level " << z << " width " << w;
+        }
+}
