@@ -21,6 +21,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile_store.cpp
   ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
+  ${PLATFORM_CORE_DIR}/src/resolver.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)

@@ -18,11 +18,18 @@ std::string SocketAddress::to_string() const
         std::to_string(port);
 }
 
-std::optional<SocketAddress> resolve_ipv4(const std::string& host, uint16_t port, std::string* error)
+std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port)
 {
     in_addr a {};
     if (::inet_pton(AF_INET, host.c_str(), &a) == 1)
         return SocketAddress {ntohl(a.s_addr), port};
+    return std::nullopt;
+}
+
+std::optional<SocketAddress> resolve_ipv4(const std::string& host, uint16_t port, std::string* error)
+{
+    if (auto dotted = parse_ipv4(host, port))
+        return dotted;
     addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;

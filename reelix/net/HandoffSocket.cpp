@@ -9,45 +9,66 @@
 
 namespace reelix {
 
-CNeighbour::CNeighbour(std::string strName, uint16_t nPort)
-    : m_strName(std::move(strName))
-    , m_nPort(nPort)
+void CNeighbour::Set(std::string strName, uint16_t nPort)
 {
+    m_strName = std::move(strName);
+    m_nPort = nPort;
+    ++m_nName;
+    m_address = platform::parse_ipv4(m_strName, m_nPort);
+    m_bLookingUp = false;
+    m_nFailedAt.reset();
+    m_bReported = false;
+    Address();
 }
 
 std::optional<platform::SocketAddress> CNeighbour::Address()
 {
-    if (m_address || m_strName.empty())
+    if (m_address || m_strName.empty() || m_bLookingUp)
         return m_address;
-    uint32_t now = platform::tick_count();
-    if (m_nLastTry && now - *m_nLastTry < kRetryMs)
+    if (m_nFailedAt && platform::tick_count() - *m_nFailedAt < kRetryMs)
         return std::nullopt;
-    m_nLastTry = now;
-    std::string error;
-    m_address = platform::resolve_ipv4(m_strName, m_nPort, &error);
-    if (!m_address && !m_bReported) {
+    m_bLookingUp = true;
+    m_resolver.resolve(m_strName, m_nPort,
+                       [this, nName = m_nName](std::optional<platform::SocketAddress> address,
+                                               const std::string& error) { OnAnswer(nName, address, error); });
+    return std::nullopt;
+}
+
+void CNeighbour::OnAnswer(unsigned nName, std::optional<platform::SocketAddress> address, const std::string& error)
+{
+    if (nName != m_nName)
+        return;
+    m_bLookingUp = false;
+    if (address) {
+        m_address = address;
+        return;
+    }
+    m_nFailedAt = platform::tick_count();
+    if (!m_bReported) {
         std::fprintf(stderr, "reelix: neighbour \"%s\" does not resolve (%s); trying again later\n",
                      m_strName.c_str(), error.c_str());
         m_bReported = true;
     }
-    return m_address;
 }
 
 std::unique_ptr<CHandoffSocket> CHandoffSocket::Create(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort,
-                                                       uint16_t nPeerPort, std::string* pError)
+                                                       uint16_t nPeerPort, std::string* pError,
+                                                       platform::Resolver::Lookup lookup)
 {
     auto socket = platform::UdpSocket::open(nPort, pError);
     if (!socket)
         return nullptr;
-    return std::unique_ptr<CHandoffSocket>(new CHandoffSocket(loop, pWnd, std::move(socket), nPeerPort));
+    return std::unique_ptr<CHandoffSocket>(
+        new CHandoffSocket(loop, pWnd, std::move(socket), nPeerPort, std::move(lookup)));
 }
 
 CHandoffSocket::CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, std::unique_ptr<platform::UdpSocket> socket,
-                               uint16_t nPeerPort)
+                               uint16_t nPeerPort, platform::Resolver::Lookup lookup)
     : m_loop(loop)
     , m_pWnd(pWnd)
     , m_socket(std::move(socket))
     , m_nPeerPort(nPeerPort)
+    , m_resolver(loop, std::move(lookup))
 {
     m_watch = m_loop.watch_readable(m_socket->fd(), [this] { OnReceive(); });
 }
@@ -59,15 +80,19 @@ CHandoffSocket::~CHandoffSocket()
 
 void CHandoffSocket::SetNeighbours(const std::string& strLeft, const std::string& strRight)
 {
-    m_left = CNeighbour(strLeft, m_nPeerPort);
-    m_right = CNeighbour(strRight, m_nPeerPort);
-    m_left.Address();
-    m_right.Address();
+    m_left.Set(strLeft, m_nPeerPort);
+    m_right.Set(strRight, m_nPeerPort);
 }
 
 void CHandoffSocket::Send(CNeighbour& neighbour, const CHandoffMessage& message)
 {
-    if (auto address = neighbour.Address()) {
+    neighbour.Address();
+    SendIfKnown(neighbour, message);
+}
+
+void CHandoffSocket::SendIfKnown(const CNeighbour& neighbour, const CHandoffMessage& message)
+{
+    if (const auto& address = neighbour.Known()) {
         auto bytes = EncodeMessage(message);
         m_socket->send_to(*address, bytes); // the result is of no interest: the picture bounces anyway
     }
@@ -116,10 +141,10 @@ void CHandoffSocket::OnReceive()
 }
 
 void SetupHandoff(platform::Loop& loop, CPlayerWnd& wnd, const std::string& strLeft, const std::string& strRight,
-                  uint16_t nPort, uint16_t nPeerPort)
+                  uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup)
 {
     std::string error;
-    g_pSocket = CHandoffSocket::Create(loop, &wnd, nPort, nPeerPort, &error);
+    g_pSocket = CHandoffSocket::Create(loop, &wnd, nPort, nPeerPort, &error, std::move(lookup));
     if (!g_pSocket) {
         if (!strLeft.empty() || !strRight.empty())
             std::fprintf(stderr, "reelix: no network hand-off (%s); running alone\n", error.c_str());
@@ -147,9 +172,9 @@ void SendParting()
     if (!g_pSocket || (g_strLeft.empty() && g_strRight.empty()) || g_bAway)
         return;
     if (!g_strLeft.empty())
-        g_pSocket->Send(g_pSocket->Left(), MakeParting(true));
+        g_pSocket->SendIfKnown(g_pSocket->Left(), MakeParting(true));
     else
-        g_pSocket->Send(g_pSocket->Right(), MakeParting(false));
+        g_pSocket->SendIfKnown(g_pSocket->Right(), MakeParting(false));
 }
 
 } // namespace reelix

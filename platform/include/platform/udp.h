@@ -17,7 +17,10 @@ struct SocketAddress {
     friend bool operator==(const SocketAddress&, const SocketAddress&) = default;
 };
 
-// A dotted address is taken as it is; a name is looked up (blocking). nullopt, with the
+// A dotted address as it is; nullopt for anything else (a name, to be looked up).
+std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port);
+
+// A dotted address is taken as it is; a name is looked up (blocking: see resolver.h). nullopt, with the
 // reason in *error, when it does not resolve.
 std::optional<SocketAddress> resolve_ipv4(const std::string& host, uint16_t port, std::string* error);
 

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -34,6 +36,64 @@ std::unique_ptr<CAnimation> SmallAnimation()
     EXPECT_TRUE(animation->Load(&block));
     return animation;
 }
+
+// A name server that answers only when told to: until then every lookup hangs (for at
+// most 10 s, so that a saver that waits for it fails the test instead of hanging it).
+class SlowNameServer {
+public:
+    explicit SlowNameServer(std::optional<uint32_t> answer) : m(std::make_shared<State>())
+    {
+        m->answer = answer;
+    }
+    ~SlowNameServer()
+    {
+        Answer();
+        std::unique_lock lock(m->mutex);
+        m->changed.wait_for(lock, std::chrono::seconds(10), [&] { return m->nAnswered == m->nAsked; });
+    }
+    platform::Resolver::Lookup Lookup() const
+    {
+        return [m = m](const std::string&, uint16_t port, std::string* error) -> std::optional<platform::SocketAddress> {
+            std::unique_lock lock(m->mutex);
+            ++m->nAsked;
+            m->changed.notify_all();
+            m->changed.wait_for(lock, std::chrono::seconds(10), [&] { return m->bAnswering; });
+            ++m->nAnswered;
+            m->changed.notify_all();
+            if (!m->answer) {
+                *error = "no answer";
+                return std::nullopt;
+            }
+            return platform::SocketAddress {*m->answer, port};
+        };
+    }
+    void Answer()
+    {
+        std::lock_guard lock(m->mutex);
+        m->bAnswering = true;
+        m->changed.notify_all();
+    }
+    int Asked() const { std::lock_guard lock(m->mutex); return m->nAsked; }
+    int Answered() const { std::lock_guard lock(m->mutex); return m->nAnswered; }
+    // Waits (at most 10 s) until n lookups have been asked for, or answered.
+    bool WaitAsked(int n) { return WaitFor(&State::nAsked, n); }
+    bool WaitAnswered(int n) { return WaitFor(&State::nAnswered, n); }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::optional<uint32_t> answer;
+        bool bAnswering = false;
+        int nAsked = 0, nAnswered = 0;
+    };
+    bool WaitFor(int State::*count, int n)
+    {
+        std::unique_lock lock(m->mutex);
+        return m->changed.wait_for(lock, std::chrono::seconds(10), [&] { return (*m).*count >= n; });
+    }
+    std::shared_ptr<State> m;
+};
 
 // The saver under test on one loopback port, a plain socket as its neighbour on another.
 struct SocketTest : ::testing::Test {
@@ -64,10 +124,27 @@ struct SocketTest : ::testing::Test {
         ResetGlobals();
     }
 
-    void Connect(const std::string& left, const std::string& right)
+    void Connect(const std::string& left, const std::string& right,
+                 platform::Resolver::Lookup lookup = platform::resolve_ipv4)
     {
-        SetupHandoff(display.loop(), *wnd, left, right, nSaverPort, nPeerPort);
+        SetupHandoff(display.loop(), *wnd, left, right, nSaverPort, nPeerPort, std::move(lookup));
         ASSERT_TRUE(g_pSocket);
+    }
+    // Pumps the loop until pred holds (at most 5 s).
+    template <class Pred> bool PumpUntil(Pred pred)
+    {
+        for (int i = 0; i < 1000 && !pred(); ++i) {
+            display.loop().pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return pred();
+    }
+    void ToLeftEdge()
+    {
+        CPlayerMotion& m = wnd->Motion();
+        m.m_x = 2;
+        m.m_y = m.m_nMaxY / 2.0;
+        m.m_nHeading = 180;
     }
     platform::SocketAddress Saver() const { return {0x7f000001, nSaverPort}; }
     void SendToSaver(const std::vector<uint8_t>& bytes)
@@ -193,4 +270,68 @@ TEST_F(SocketTest, PortInUseMeansNoNetwork)
     SetupHandoff(display.loop(), *wnd, "127.0.0.1", "", nPeerPort, nPeerPort);
     EXPECT_FALSE(g_pSocket);
     EXPECT_TRUE(g_strLeft.empty());
+}
+
+// A name server that does not answer holds nothing up: steps, offers, datagrams and the
+// stop all go on at once, and the answer that comes after the stop is dropped.
+TEST_F(SocketTest, NameLookupsNeverHoldTheLoop)
+{
+    SlowNameServer dns(0x7f000001);
+    Connect("left.example", "", dns.Lookup());
+    ASSERT_TRUE(dns.WaitAsked(1)) << "set-up asks for the name";
+    CPlayerMotion& m = wnd->Motion();
+    for (int i = 0; i < 5; ++i) {
+        double x = m.m_x, y = m.m_y;
+        wnd->Draw();
+        EXPECT_TRUE(m.m_x != x || m.m_y != y) << "the picture moves while the name is looked up";
+    }
+    ToLeftEdge();
+    wnd->Draw();
+    EXPECT_EQ(m.m_x, 0) << "bounces";
+    SendToSaver(CHandoffMessage {kKindAck, 1, 2});
+    EXPECT_FALSE(g_bAway) << "no address yet: nobody is the neighbour";
+    EXPECT_EQ(dns.Asked(), 1) << "one lookup at a time";
+    wnd->Stop();
+    EXPECT_FALSE(g_pSocket);
+    EXPECT_EQ(dns.Answered(), 0) << "nothing waited for the name server";
+    EXPECT_FALSE(Received()) << "no address known: no parting message";
+
+    dns.Answer();
+    ASSERT_TRUE(dns.WaitAnswered(1));
+    for (int i = 0; i < 10; ++i)
+        display.loop().pump(); // the late answer finds the socket gone
+}
+
+TEST_F(SocketTest, ALookedUpNeighbourGetsOffersAndItsDatagramsCount)
+{
+    SlowNameServer dns(0x7f000001);
+    Connect("left.example", "", dns.Lookup());
+    dns.Answer();
+    ASSERT_TRUE(PumpUntil([] { return g_pSocket->Left().Known().has_value(); }));
+    EXPECT_EQ(*g_pSocket->Left().Known(), (platform::SocketAddress {0x7f000001, nPeerPort}));
+
+    ToLeftEdge();
+    wnd->Draw();
+    auto offer = Received();
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->nKind, kKindEnterRight);
+    SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
+    EXPECT_TRUE(g_bAway);
+    EXPECT_EQ(dns.Asked(), 1) << "a known address is not looked up again";
+}
+
+TEST_F(SocketTest, ANameThatDoesNotResolveIsAskedForAgainOnlyAfterAWhile)
+{
+    SlowNameServer dns(std::nullopt);
+    dns.Answer();
+    Connect("left.example", "", dns.Lookup());
+    ASSERT_TRUE(PumpUntil([] { return !g_pSocket->Left().LookingUp(); }));
+    EXPECT_FALSE(g_pSocket->Left().Known());
+    for (int i = 0; i < 3; ++i) {
+        ToLeftEdge();
+        wnd->Draw();
+        SendToSaver(CHandoffMessage {kKindAck, 1, 2});
+    }
+    EXPECT_FALSE(g_bAway);
+    EXPECT_EQ(dns.Asked(), 1) << "edges and datagrams within " << CNeighbour::kRetryMs << " ms ask nobody";
 }
