@@ -2,10 +2,14 @@
 
 #include <GL/gl.h>
 
-FoldMotion& CCube::Motion()
+#include <deque>
+
+FoldMotion& CCube::Motion(size_t view)
 {
-    static FoldMotion motion(90.0f);
-    return motion;
+    static std::deque<FoldMotion> motions; // grows without moving the ones handed out
+    while (motions.size() <= view)
+        motions.emplace_back(90.0f, motions.size());
+    return motions[view];
 }
 
 void CCube::InitObject()
@@ -75,7 +79,7 @@ void CCube::BuildList()
 
 void CCube::DrawObject(int bShadowPass)
 {
-    FoldMotion& m = Motion();
+    FoldMotion& m = Motion(m_nView);
     m.SetSteps(m_fSpeed, -2.0f, 0.05f, 0.1f);
 
     int L[6];

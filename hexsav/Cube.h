@@ -8,8 +8,8 @@ public:
     explicit CCube(const _sceneconfstruct& conf) : CScene(conf) {}
     ~CCube() override = default;
 
-    // Shared by every cube of the process and never reset by a new one.
-    static FoldMotion& Motion();
+    // One per view (monitor) for the whole process, never reset by a new scene.
+    static FoldMotion& Motion(size_t view = 0);
 
 protected:
     void InitObject() override;

@@ -9,15 +9,48 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-// The saver's window: reads the options, makes the scene of the chosen model and draws a
-// frame on every 50 ms tick. Used as it is for the preview and the host's windows.
-class CMyWnd : public SceneHost {
+class CMyWnd;
+
+// One scene on one window: its OpenGL context, its model with its own motion, and the
+// desktop corner it shows. The window is the saver's own, or one of its monitor views.
+class CSceneView : public SceneHost {
+public:
+    CSceneView(CMyWnd& owner, platform::Window& window, std::vector<uint32_t> desktop);
+    ~CSceneView() override;
+    CSceneView(const CSceneView&) = delete;
+    CSceneView& operator=(const CSceneView&) = delete;
+
+    // False for a model other than 0 or 1. A context that cannot be made does not stop
+    // it: the first frame then closes the saver.
+    bool Create(platform::Display& display, int model, const _sceneconfstruct& conf, size_t view);
+    void Draw(bool makeCurrent);
+
+    // SceneHost
+    bool HasContext() override { return m_bContext; }
+    void SwapBuffers() override;
+    void PostClose() override;
+    bool CaptureScreen(std::vector<uint32_t>& pixels) override;
+
+private:
+    CMyWnd& m_owner;
+    platform::Window& m_window;
+    std::unique_ptr<platform::GlContext> m_gl;
+    std::unique_ptr<CScene> m_pScene;
+    bool m_bContext = false;
+    std::vector<uint32_t> m_desktop;
+};
+
+// The saver's window: reads the options, makes the scene of the chosen model (one per
+// monitor full screen) and draws a frame on every 50 ms tick. Used as it is for the
+// preview and the host's windows.
+class CMyWnd {
 public:
     explicit CMyWnd(platform::Display& display);
-    ~CMyWnd() override;
+    virtual ~CMyWnd();
 
-    // Makes the window and its scene; false, with the reason, when either fails.
+    // Makes the window and its scenes; false, with the reason, when either fails.
     bool Create(const platform::WindowSpec& want, std::string* error);
     // The desktop to use in place of a capture (a host that already covers the screen
     // kept it): 256 x 256, 0x00RRGGBB, top row first. Before Create.
@@ -26,11 +59,8 @@ public:
     // Before Create.
     void SetSettings(std::vector<platform::SettingValue> values) { m_settings = std::move(values); }
 
-    // SceneHost
-    bool HasContext() override { return m_bContext; }
-    void SwapBuffers() override;
-    void PostClose() override;
-    bool CaptureScreen(std::vector<uint32_t>& pixels) override;
+    void PostClose();
+    size_t ViewCount() const { return m_scenes.size(); }
 
 protected:
     virtual void OnEvent(const platform::Event& event);
@@ -39,15 +69,14 @@ protected:
 
     platform::Display& m_display;
     std::unique_ptr<platform::Window> m_window;
-    std::unique_ptr<platform::GlContext> m_gl;
-    std::unique_ptr<CScene> m_pScene;
     int m_iModel = 1;
     _sceneconfstruct m_conf;
 
 private:
-    bool CreateScene(std::string* error);
+    std::vector<uint32_t> Desktop(platform::Rect monitor);
 
-    bool m_bContext = false;
+    std::vector<std::unique_ptr<platform::Window>> m_views; // children of m_window, one per monitor
+    std::vector<std::unique_ptr<CSceneView>> m_scenes;      // one per view, or one for m_window
     platform::Loop::TimerId m_timer = -1;
     std::vector<uint32_t> m_desktop;
     std::vector<platform::SettingValue> m_settings;
@@ -55,3 +84,5 @@ private:
 
 // The scene of a model (0 cube, 1 star); null for any other model.
 std::unique_ptr<CScene> MakeScene(int model, const _sceneconfstruct& conf);
+// A 256 x 256 screen capture as the scene takes the desktop; empty for any other size.
+std::vector<uint32_t> DesktopPixels(const platform::Image& shot);

@@ -27,6 +27,7 @@ public:
             return e.button == 1 || e.button == 3;
         case EventType::KeyDown:
         case EventType::Deactivate:
+        case EventType::MonitorsChanged:
             return true;
         default:
             return false;

@@ -2,6 +2,7 @@
 
 #include "Config.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -68,6 +69,8 @@ public:
     virtual void DrawScene();
 
     void SetClock(SceneClock clock) { m_clock = clock; }
+    // Which view (monitor) the scene draws on: each has its own motion.
+    void SetView(size_t view) { m_nView = view; }
     void SetPixelFormat(const PixelFormatInfo& format) { m_pixelFormat = format; }
 
     Frustum GetFrustum() const;
@@ -111,10 +114,11 @@ protected:
     std::vector<PaletteEntry> m_palette;
     PixelFormatInfo m_pixelFormat;
     SceneClock m_clock;
+    size_t m_nView = 0;
 };
 
 // The fold, tumble and drift of a model. One of these lives for the whole process per
-// model class, so a new scene carries on where the last one stopped.
+// model class and view, so a new scene carries on where the last one stopped.
 struct FoldMotion {
     float wAngleX = 70.0f, wAngleY = 20.0f, wAngleZ = 10.0f;
     float angle;
@@ -126,6 +130,13 @@ struct FoldMotion {
     int iTimeNoMove = 0;
 
     explicit FoldMotion(float startAngle) : angle(startAngle) {}
+    // The model of another view (monitor) starts turned further, so that neighbouring
+    // monitors do not tumble in step.
+    FoldMotion(float startAngle, size_t view) : FoldMotion(startAngle)
+    {
+        wAngleX += 45.0f * static_cast<float>(view % 8);
+        wAngleY += 90.0f * static_cast<float>(view % 4);
+    }
     void SetSteps(float speed, float fold, float driftX, float driftY);
     void Tumble(float speed);
     // Moves towards the limit, pausing there iTimeNoMove..iTimeNoMove + 1 seconds.

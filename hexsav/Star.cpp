@@ -2,10 +2,14 @@
 
 #include <GL/gl.h>
 
-FoldMotion& CStar::Motion()
+#include <deque>
+
+FoldMotion& CStar::Motion(size_t view)
 {
-    static FoldMotion motion(0.0f);
-    return motion;
+    static std::deque<FoldMotion> motions; // grows without moving the ones handed out
+    while (motions.size() <= view)
+        motions.emplace_back(0.0f, motions.size());
+    return motions[view];
 }
 
 void CStar::InitObject()
@@ -64,7 +68,7 @@ void CStar::BuildList()
 
 void CStar::DrawObject(int bShadowPass)
 {
-    FoldMotion& m = Motion();
+    FoldMotion& m = Motion(m_nView);
     m.SetSteps(m_fSpeed, 4.0f, 0.1f, 0.2f);
 
     int first = bShadowPass ? 19 : 11;

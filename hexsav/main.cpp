@@ -24,19 +24,6 @@ int Fail(const std::string& why)
     return 1;
 }
 
-// A kTextureSize square image as the scene's desktop pixels; empty for any other size.
-std::vector<uint32_t> DesktopPixels(const platform::Image& shot)
-{
-    std::vector<uint32_t> pixels;
-    if (shot.width() != kTextureSize || shot.height() != kTextureSize)
-        return pixels;
-    platform::ImageView v = shot.view();
-    for (int y = 0; y < kTextureSize; ++y)
-        for (int x = 0; x < kTextureSize; ++x)
-            pixels.push_back(v.rgb(x, y));
-    return pixels;
-}
-
 // Simulated time for --render: the pauses count the ticks' 50 ms, not the wall clock.
 int g_renderTicks = 0;
 std::time_t RenderClock() { return 1000000 + g_renderTicks / 20; }

@@ -290,7 +290,7 @@ TEST(SaverInput, FirstMouseIsOnlyRecorded)
     move.position = {300, 199};
     EXPECT_TRUE(CSaveWnd::ClosesOn(move, first));
 
-    for (EventType t : {EventType::KeyDown, EventType::Deactivate}) {
+    for (EventType t : {EventType::KeyDown, EventType::Deactivate, EventType::MonitorsChanged}) {
         platform::Point fresh {-1, -1};
         Event e;
         e.type = t;

@@ -162,6 +162,21 @@ TEST_F(Render, SolidFramesShowBothMaterials)
     }
 }
 
+TEST_F(Render, EachViewHasItsOwnMotion)
+{
+    CCube::Motion(1) = FoldMotion(90.0f, 1);
+    EXPECT_FLOAT_EQ(CCube::Motion(1).wAngleY, 20.0f + 90.0f); // not in step with the first
+    auto first = Make<CCube>(Solid(false));
+    auto second = Make<CCube>(Solid(false));
+    second->SetView(1);
+    second->DrawScene();
+    second->DrawScene();
+    first->DrawScene();
+    EXPECT_NE(&CCube::Motion(0), &CCube::Motion(1));
+    EXPECT_FLOAT_EQ(CCube::Motion(0).angle, 90.0f - 1.6f);
+    EXPECT_FLOAT_EQ(CCube::Motion(1).angle, 90.0f - 2 * 1.6f);
+}
+
 TEST_F(Render, ShadowAdvancesTwoStepsAFrame)
 {
     auto s = Make<CStar>(Solid(true));
