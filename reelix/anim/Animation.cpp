@@ -42,7 +42,7 @@ bool CAnimation::IntervalFromRate(const uint8_t* p, unsigned nLength, int* pInte
         if (nLength < 12)
             return false;
         uint32_t nQ = ReadDword(p + 8);
-        if (nQ == 0)
+        if (nP == 0 || nQ == 0)
             return false;
         ms = double(nP) / double(nQ) * 1000.0;
         break;
@@ -50,7 +50,9 @@ bool CAnimation::IntervalFromRate(const uint8_t* p, unsigned nLength, int* pInte
     default:
         return false;
     }
-    if (!(ms >= 1.0) || ms > 0x7FFFFFFF)
+    // Under 1 ms truncates to 0: a file that asks for more frames a second than there are
+    // milliseconds gets the fastest step the player has.
+    if (ms > 0x7FFFFFFF)
         return false;
     *pInterval = int(ms);
     return true;

@@ -42,7 +42,8 @@ public:
 
     int FrameCount() const { return m_nFrames; }
     int CurrentFrame() const { return m_nCurrentFrame; }
-    int Interval() const { return m_nInterval; }          // milliseconds, always > 0
+    // Milliseconds a frame; 0 for a file that asks for less than 1 ms (the fastest step).
+    int Interval() const { return m_nInterval; }
     int Width() const { return m_nWidth; }                // pixels
     int Height() const { return m_nHeight; }
     int DisplayWidth() const { return m_nDisplayWidth; }
@@ -63,8 +64,9 @@ public:
     // How many frame decodes have run (for tests of the current-frame cache).
     int DecodeCount() const { return m_nDecodes; }
 
-    // The frame interval from a RATE payload; false when the kind is unknown or the
-    // values give no positive interval.
+    // The frame interval from a RATE payload, truncated to whole milliseconds (so perhaps
+    // 0); false when the kind is unknown, a divisor or kind 2's p is zero, or the value
+    // does not fit.
     static bool IntervalFromRate(const uint8_t* pPayload, unsigned nLength, int* pInterval);
 
 private:

@@ -131,10 +131,9 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
 
 int CPlayerApp::OnIdle()
 {
-    if (!g_bFast)
+    if (!m_pAnimation || !m_pMainWnd || !m_pMainWnd->StepsFromIdle())
         return platform::Loop::kNoIdleWish;
-    if (m_pAnimation && m_pMainWnd)
-        m_pMainWnd->Draw();
+    m_pMainWnd->Draw();
     return 0;
 }
 

@@ -38,7 +38,8 @@ public:
     // when the window cannot be made.
     bool StartSaver(platform::Display& display, const platform::WindowSpec& window_spec, const CSettings& settings,
                     std::string* pError);
-    // The idle step: with Fast, one Draw and at once again.
+    // The idle step: when the window steps from the idle loop (Fast, or under 1 ms a
+    // frame), one Draw and at once again.
     int OnIdle();
     // Lets go of the window and the socket while the display still exists.
     void ExitInstance();

@@ -55,11 +55,16 @@ bool CPlayerWnd::Start(std::string* pError)
 
     m_pWindow->fill({0, 0, screen.width + 1, screen.height + 1}, kBlack);
 
-    if (!g_bFast)
+    if (!StepsFromIdle())
         m_nTimer = m_display.loop().start_timer(std::chrono::milliseconds(m_animation.Interval()),
                                                 [this] { Draw(); });
     Draw();
     return true;
+}
+
+bool CPlayerWnd::StepsFromIdle() const
+{
+    return g_bFast || m_animation.Interval() == 0;
 }
 
 void CPlayerWnd::Stop()

@@ -36,6 +36,10 @@ public:
     void Draw();
     void Step();
 
+    // With Fast, or an animation that asks for less than 1 ms a frame, the steps come
+    // from the idle loop, back to back, and there is no timer.
+    bool StepsFromIdle() const;
+
     CPlayerMotion& Motion() { return m_motion; }
     const CPlayerMotion& Motion() const { return m_motion; }
     platform::Window* Window() { return m_pWindow.get(); }

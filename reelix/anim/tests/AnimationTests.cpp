@@ -165,8 +165,12 @@ TEST(Animation, RateKinds)
         {Dwords({3, 5}), kDefaultInterval},
         {Dwords({1, 0}), kDefaultInterval},
         {Dwords({2, 1, 0}), kDefaultInterval},
-        {Dwords({0, 0}), kDefaultInterval},
-        {Dwords({1, 5000}), kDefaultInterval},   // rounds to 0 ms
+        {Dwords({2, 0, 5}), kDefaultInterval},   // zero p: no interval at all
+        {Dwords({0, 0}), 0},                     // 0 ms: the fastest step
+        {Dwords({1, 2000}), 0},                  // 0.5 ms truncates to 0
+        {Dwords({2, 1, 1001}), 0},
+        {Dwords({1, 1000}), 1},
+        {Dwords({0, 0x80000000}), kDefaultInterval}, // beyond an int
         {Dwords({2, 5}), kDefaultInterval},      // q missing
         {Dwords({0}), kDefaultInterval},
     };

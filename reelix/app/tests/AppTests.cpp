@@ -33,9 +33,14 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::vector<uint8_t> Animation(int w, int h)
+// Frames a second as RATE kind 1; 0 for the writer's 100 ms.
+std::vector<uint8_t> Animation(int w, int h, uint32_t nFps = 0)
 {
     CAnimationContent content;
+    if (nFps) {
+        content.nRateKind = 1;
+        content.nRateP = nFps;
+    }
     content.nWidth = w;
     content.nHeight = h;
     content.palette.assign(256, 0xffffff00);
@@ -253,6 +258,33 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
     EXPECT_EQ(app.OnIdle(), 0); // steps at once again
     EXPECT_NE(app.MainWnd()->Motion().m_nFrame, frame);
     ResetGlobals();
+}
+
+// A file that asks for more frames than a millisecond holds plays at the fastest step
+// there is, the idle loop's, as Fast does; not at the 100 ms of a file without a rate.
+TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
+{
+    struct Case { uint32_t nFps; int bFast; bool bIdle; } cases[] = {
+        {2000, 0, true}, {1000, 0, false}, {0, 0, false}, {0, 1, true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir.path / "own.rlx", Animation(50, 40, c.nFps));
+        ResetGlobals();
+        platform::HeadlessDisplay display({400, 300});
+        CPlayerApp app;
+        app.m_nPort = uint16_t(40000 + getpid() % 20000);
+        ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
+        CSettings settings;
+        settings.bFast = c.bFast;
+        ASSERT_TRUE(app.StartSaver(display, {}, settings, nullptr));
+        EXPECT_EQ(app.MainWnd()->TimerRunning(), !c.bIdle) << c.nFps << " fps, Fast " << c.bFast;
+        int frame = app.MainWnd()->Motion().m_nFrame;
+        EXPECT_EQ(app.OnIdle(), c.bIdle ? 0 : platform::Loop::kNoIdleWish) << c.nFps << " fps, Fast " << c.bFast;
+        EXPECT_EQ(app.MainWnd()->Motion().m_nFrame != frame, c.bIdle);
+        app.ExitInstance();
+        ResetGlobals();
+    }
 }
 
 TEST(PlayerApp, BadCommandLinesEndAtOnce)
