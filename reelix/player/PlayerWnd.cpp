@@ -105,6 +105,17 @@ void CPlayerWnd::Draw()
     m_pWindow->flush();
 }
 
+void CPlayerWnd::Repaint(platform::Rect area)
+{
+    m_pWindow->fill(area, kBlack);
+    // The picture where it stands, not black until the next step: with a slow animation
+    // that may be seconds away.
+    if (!m_bStopped && m_motion.m_bDrawn)
+        if (CFrameBitmap* pBitmap = m_animation.GetFrame(m_motion.m_nFrame))
+            Blit(*pBitmap);
+    m_pWindow->flush();
+}
+
 void CPlayerWnd::Blit(const CFrameBitmap& bitmap)
 {
     const int w = bitmap.Width(), h = bitmap.Height();
@@ -164,7 +175,7 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
         m_display.loop().quit(0);
         return;
     case EventType::Expose:
-        m_pWindow->fill(event.area, kBlack);
+        Repaint(event.area);
         return;
     case EventType::Resize:
         m_motion.m_nMaxX = event.size.width - m_animation.DisplayWidth();

@@ -53,6 +53,8 @@ private:
     void CheckPointer(platform::Point position);
     void EndOnInput();
     void EraseTrail();
+    // Black over the area, and the current frame where it was last drawn.
+    void Repaint(platform::Rect area);
     void Blit(const CFrameBitmap& bitmap);
     CStepRules Rules() const;
 

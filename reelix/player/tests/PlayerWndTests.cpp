@@ -191,6 +191,39 @@ TEST_F(PlayerWndTest, AwayErasesOnceAndHoldsTheFrame)
     ExpectOnlyThePicture();
 }
 
+// An exposed window shows the frame where it stands at once, not black until the next step
+// (which a slow animation may not take for seconds); while away it stays black.
+TEST_F(PlayerWndTest, ExposeRedrawsTheCurrentFrameWhereItStands)
+{
+    Start();
+    const CPlayerMotion& m = wnd->Motion();
+    const int decodes = animation->DecodeCount();
+    struct Case { platform::Rect area; } cases[] = {
+        {{0, 0, 320, 240}},
+        {{m.m_nDrawX + 3, m.m_nDrawY + 2, 5, 5}},
+    };
+    for (const Case& c : cases) {
+        platform::Event expose;
+        expose.type = platform::EventType::Expose;
+        expose.area = c.area;
+        Headless().fill({0, 0, 320, 240}, 0); // what the server shows before it asks
+        Inject(expose);
+        Box b = NonBlack(Screen());
+        EXPECT_EQ(b.left, m.m_nDrawX) << c.area.width;
+        EXPECT_EQ(b.top, m.m_nDrawY) << c.area.width;
+        EXPECT_EQ(b.count, long(kW) * kH) << c.area.width;
+    }
+    EXPECT_EQ(animation->DecodeCount(), decodes) << "the frame is shown again, not decoded again";
+
+    g_bAway = true;
+    wnd->Draw();
+    platform::Event expose;
+    expose.type = platform::EventType::Expose;
+    expose.area = {0, 0, 320, 240};
+    Inject(expose);
+    EXPECT_EQ(NonBlack(Screen()).count, 0);
+}
+
 TEST_F(PlayerWndTest, FastModeHasNoTimer)
 {
     g_bFast = true;
