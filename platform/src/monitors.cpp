@@ -91,13 +91,13 @@ std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, cons
     if (monitors.size() < 2)
         return views;
     for (const Rect& monitor : monitors) {
-        WindowSpec spec;
-        spec.kind = WindowKind::Child;
-        spec.parent = window.native_id();
-        spec.area = monitor; // the full-screen window starts at the screen's origin
-        spec.opengl = opengl;
+        WindowSpec view_spec;
+        view_spec.kind = WindowKind::Child;
+        view_spec.parent = window.native_id();
+        view_spec.area = monitor; // the full-screen window starts at the screen's origin
+        view_spec.opengl = opengl;
         std::string error;
-        std::unique_ptr<Window> view = display.create_window(spec, &error);
+        std::unique_ptr<Window> view = display.create_window(view_spec, &error);
         if (!view) {
             std::fprintf(stderr, "cannot make a view for the monitor at %d,%d (%s); drawing across the screen\n",
                          monitor.x, monitor.y, error.c_str());
