@@ -218,12 +218,64 @@ uint8_t HalftoneIndex(int r, int g, int b, int x, int y)
     return Dither(T(), r & 0xFF, g & 0xFF, b & 0xFF, kThreshold[(x & 7) * 8 + (y & 7)]);
 }
 
+namespace {
+
+// For each threshold value, the cube level of every channel value already weighted by
+// its place in the cube index (blue 36, green 6, red 1), in the order of a 24-bit pixel:
+// the dither of one pixel is then three lookups and two additions.
+struct LevelTables {
+    uint8_t weighted[51][3][256];
+    LevelTables()
+    {
+        const Tables& t = T();
+        for (int th = 0; th < 51; ++th)
+            for (int c = 0; c < 256; ++c) {
+                const int level = t.level[c] + (th < t.remainder[c]);
+                weighted[th][0][c] = uint8_t(36 * level);
+                weighted[th][1][c] = uint8_t(6 * level);
+                weighted[th][2][c] = uint8_t(level);
+            }
+    }
+};
+
+const LevelTables& L()
+{
+    static const LevelTables tables;
+    return tables;
+}
+
+void ConvertRow24(const uint8_t* in, uint8_t* out, int width, int y)
+{
+    const LevelTables& l = L();
+    const uint8_t* cube = T().cube;
+    const uint8_t* w[8];
+    for (int i = 0; i < 8; ++i)
+        w[i] = l.weighted[kThreshold[i * 8 + (y & 7)]][0];
+    auto pixel = [&](const uint8_t* p, const uint8_t* t) { return cube[t[p[0]] + t[256 + p[1]] + t[512 + p[2]]]; };
+    int x = 0;
+    for (; x + 8 <= width; x += 8, in += 24) {
+        uint8_t eight[8];
+        for (int i = 0; i < 8; ++i)
+            eight[i] = pixel(in + 3 * i, w[i]);
+        std::memcpy(out + x, eight, 8);
+    }
+    for (int i = 0; x < width; ++x, ++i, in += 3)
+        out[x] = pixel(in, w[i]);
+}
+
+} // namespace
+
 DibBlock ConvertDib(const DibBlock& source, const Palette& palette)
 {
     Source src;
     Output out;
     if (!src.Open(source) || !out.Make(src.width, src.height, palette))
         return {};
+    if (src.bitCount == 24) {
+        for (int y = 0; y < src.height; ++y)
+            ConvertRow24(src.bits + size_t(y) * src.rowSize, out.Row(y), src.width, y);
+        return std::move(out.block);
+    }
     const Tables& t = T();
     for (int y = 0; y < src.height; ++y) {
         uint8_t* row = out.Row(y);

@@ -233,3 +233,15 @@ TEST(Halftone, UnusableSourcesGiveNoImage)
     EXPECT_TRUE(CenterDib(DibBlock{}, kPal, 4, 4).empty());
     EXPECT_TRUE(SolidDib(0, 0, 4, kPal).empty());
 }
+
+// The 24-bit conversion looks each channel up per threshold: every channel value at every
+// threshold cell, eight pixels at a time and in the row's tail, against the rule.
+TEST(Halftone, ConvertOfEveryChannelValueAtEveryCell)
+{
+    auto colour = [](int x, int y) { return RGB((x + 7 * y) & 0xFF, (3 * x + y) & 0xFF, (5 * x + 11 * y) & 0xFF); };
+    const DibBlock out = ConvertDib(Make24(261, 16, colour), kPal);
+    ForEach(out, [&](int x, int y, uint8_t i) {
+        const Colorref c = colour(x, y);
+        ASSERT_EQ(i, HalftoneIndex(GetRValue(c), GetGValue(c), GetBValue(c), x, y)) << x << "," << y;
+    });
+}
