@@ -1,37 +1,61 @@
-// One 1920 x 1080 picture, levels and linking of every row, for every figure.
+// One picture, levels and linking of every row, for every figure: at 1920 x 1080 on one
+// thread, and at 3840 x 2160 on the threads the saver uses there. The floor beside it is
+// a copy of the picture's bytes.
 #include "render/Stereogram.h"
 
 #include "figures/TizmoMath.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
 
-const tizmo::IndexedImage& plain()
+int WidthFor(int height) { return height * 16 / 9; }
+
+const tizmo::IndexedImage& plain(int height)
 {
-    static tizmo::IndexedImage canvas = [] {
+    static std::map<int, tizmo::IndexedImage> canvases;
+    auto it = canvases.find(height);
+    if (it == canvases.end()) {
         std::string error;
-        return tizmo::TileBackground(*tizmo::load_tile(1001, &error), 1920, 1080);
-    }();
-    return canvas;
+        it = canvases.emplace(height, tizmo::TileBackground(*tizmo::load_tile(1001, &error), WidthFor(height), height)).first;
+    }
+    return it->second;
 }
 
+// Args: figure, threads, picture height.
 void Picture(benchmark::State& state)
 {
     const int figure = static_cast<int>(state.range(0));
+    const tizmo::IndexedImage& tiled = plain(static_cast<int>(state.range(2)));
     tizmo::BandHooks hooks;
     hooks.threads = static_cast<int>(state.range(1));
+    tizmo::IndexedImage canvas = tiled;
     for (auto _ : state) {
-        tizmo::IndexedImage canvas = plain();
+        std::memcpy(canvas.pixels.data(), tiled.pixels.data(), tiled.pixels.size());
         tizmo::RenderBands(canvas, figure, tizmo::Depth{}, hooks);
         benchmark::DoNotOptimize(canvas.pixels.data());
     }
     state.SetLabel(tizmo::CaptionText(figure).substr(0, tizmo::CaptionText(figure).find(',')));
 }
-BENCHMARK(Picture)->ArgsProduct({benchmark::CreateDenseRange(0, 23, 1), {1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(Picture)->ArgsProduct({{8, 17, 19}, {4}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Picture)->ArgsProduct({benchmark::CreateDenseRange(0, 22, 1), {1}, {1080}})->Unit(benchmark::kMillisecond);
+BENCHMARK(Picture)->ArgsProduct({benchmark::CreateDenseRange(0, 22, 1), {2}, {2160}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor: the picture's bytes copied once. Arg: picture height.
+void CopyPicture(benchmark::State& state)
+{
+    const tizmo::IndexedImage& tiled = plain(static_cast<int>(state.range(0)));
+    std::vector<uint8_t> out(tiled.pixels.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), tiled.pixels.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CopyPicture)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond);
 
 // The plain formula, one call per pixel, for comparison.
 void PlainLevels(benchmark::State& state)
