@@ -3,6 +3,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kvsave {
 
@@ -32,20 +33,89 @@ void COffscreenWnd::Blit(const Rect* r)
 {
     if (!m_window || !m_pBuffer || !m_pBuffer->HasImage())
         return;
-    const platform::ImageView view = BufferView();
-    const platform::Size size = m_window->size();
     if (m_preview) {
-        m_window->blit(view, {0, 0, m_nBufWidth, m_nBufHeight}, {0, 0, size.width, size.height}, true);
-        m_window->flush();
+        ShowPreview(r ? StretchPart(*r) : StretchWhole());
         return;
     }
+    const platform::Size size = m_window->size();
     Rect area = r ? *r : Rect{0, 0, size.width, size.height};
     Rect clipped;
     if (!IntersectRect(&clipped, area, Rect{0, 0, size.width, size.height}) ||
         !IntersectRect(&clipped, clipped, Rect{0, 0, m_nBufWidth, m_nBufHeight}))
         return;
     const platform::Rect pr{clipped.left, clipped.top, clipped.Width(), clipped.Height()};
-    m_window->blit(view, pr, pr);
+    m_window->blit(BufferView(), pr, pr);
+    m_window->flush();
+}
+
+void COffscreenWnd::Blit(const CRectList& rects)
+{
+    if (!m_preview) {
+        for (const Rect& r : rects)
+            Blit(&r);
+        return;
+    }
+    if (!m_window || !m_pBuffer || !m_pBuffer->HasImage() || rects.IsEmpty())
+        return;
+    // Each rectangle stretched into the preview picture, what they reach sent at once.
+    platform::Rect reached{};
+    for (const Rect& r : rects) {
+        const platform::Rect part = StretchPart(r);
+        if (part.empty())
+            continue;
+        if (reached.empty()) {
+            reached = part;
+            continue;
+        }
+        const int x0 = std::min(reached.x, part.x), y0 = std::min(reached.y, part.y);
+        const int x1 = std::max(reached.right(), part.right()), y1 = std::max(reached.bottom(), part.bottom());
+        reached = {x0, y0, x1 - x0, y1 - y0};
+    }
+    ShowPreview(reached);
+}
+
+platform::Rect COffscreenWnd::StretchWhole()
+{
+    const platform::Size size = m_window->size();
+    if (m_stretched.width() != size.width || m_stretched.height() != size.height)
+        m_stretched = platform::Image(size.width, size.height, platform::PixelFormat::Xrgb32);
+    platform::blit(BufferView(), {0, 0, m_nBufWidth, m_nBufHeight}, m_stretched, {0, 0, size.width, size.height}, true);
+    return {0, 0, size.width, size.height};
+}
+
+platform::Rect COffscreenWnd::StretchPart(const Rect& r)
+{
+    const platform::Size size = m_window->size();
+    if (m_stretched.width() != size.width || m_stretched.height() != size.height)
+        return StretchWhole(); // the window changed size: all of it is new
+    // Window pixel t takes the source span [t * bufW / W, (t + 1) * bufW / W); one pixel
+    // more on each side keeps the boxes' rounded edges inside.
+    auto span = [](int lo, int hi, int source, int target, int* first, int* last) {
+        *first = std::max<int>(0, int(int64_t(lo) * target / source) - 1);
+        *last = std::min<int>(target, int((int64_t(hi) * target + source - 1) / source) + 1);
+    };
+    int x0, x1, y0, y1;
+    span(r.left, r.right, m_nBufWidth, size.width, &x0, &x1);
+    span(r.top, r.bottom, m_nBufHeight, size.height, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1)
+        return {};
+    // The whole frame's stretch, clipped to the part: there the same pixels as
+    // stretching everything, for the cost of the part.
+    const platform::Rect part{x0, y0, x1 - x0, y1 - y0};
+    if (m_part.width() != part.width || m_part.height() != part.height)
+        m_part = platform::Image(part.width, part.height, platform::PixelFormat::Xrgb32);
+    platform::blit(BufferView(), {0, 0, m_nBufWidth, m_nBufHeight}, m_part, {-part.x, -part.y, size.width, size.height},
+                   true);
+    for (int y = 0; y < part.height; ++y)
+        std::memcpy(m_stretched.row32(part.y + y) + part.x, m_part.row32(y), size_t(part.width) * 4);
+    return part;
+}
+
+void COffscreenWnd::ShowPreview(const platform::Rect& part)
+{
+    if (part.empty())
+        return;
+    m_window->blit(m_stretched.view(), part, part);
     m_window->flush();
 }
 

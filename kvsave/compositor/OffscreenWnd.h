@@ -3,7 +3,10 @@
 // window. The window is any platform::Window (X11 or headless); nothing here knows X11.
 
 #include "dib/DIB8BPP.h"
+#include "compositor/RectList.h"
 #include "dib/Rect.h"
+
+#include "platform/image.h"
 
 #include <array>
 #include <cstdint>
@@ -23,8 +26,9 @@ public:
     COffscreenWnd(const COffscreenWnd&) = delete;
     COffscreenWnd& operator=(const COffscreenWnd&) = delete;
 
-    // preview: the whole buffer is stretched smoothly onto the whole window; otherwise it
-    // is copied unscaled, rectangle for rectangle.
+    // preview: the whole buffer is stretched smoothly onto the whole window, and a
+    // rectangle of it onto the window pixels it reaches; otherwise it is copied unscaled,
+    // rectangle for rectangle.
     void Attach(platform::Window* window, bool preview);
     void Detach() { m_window = nullptr; }
     platform::Window* GetWindow() const { return m_window; }
@@ -32,6 +36,8 @@ public:
 
     // Copies r (the whole buffer when null) to the window.
     void Blit(const Rect* r);
+    // Copies the rectangles to the window; the preview sends what they reach at once.
+    void Blit(const CRectList& rects);
     // The window must be drawn again: the buffer, and black wherever the buffer does not reach.
     void Paint();
     // Displays are true colour: realising the palette changes no entry, so nothing is repainted.
@@ -56,7 +62,16 @@ protected:
     int m_nBufHeight = 0;
 
 private:
+    // The preview picture (the buffer stretched to the window's size) brought up to
+    // date, all of it or the window pixels that rectangle r of the buffer reaches;
+    // each answers the part made new.
+    platform::Rect StretchWhole();
+    platform::Rect StretchPart(const Rect& r);
+    void ShowPreview(const platform::Rect& part);
+
     platform::Window* m_window = nullptr;
+    platform::Image m_stretched; // the preview picture
+    platform::Image m_part;      // one part of it, as it is stretched
     bool m_preview = false;
     std::array<uint32_t, 256> m_colours{};
 };

@@ -105,15 +105,9 @@ void CSceneWnd::Redraw(int request, const void* object)
         break;
     case kRedrawDirty:
         m_dirty.Consolidate();
-        for (const Rect& r : m_dirty) {
+        for (const Rect& r : m_dirty)
             RenderRect(&r);
-            if (!IsPreview())
-                Blit(&r);
-        }
-        // The preview copy stretches the whole frame whatever the rectangle: once a tick
-        // shows the same picture as once a rectangle, at a fraction of the cost.
-        if (IsPreview() && !m_dirty.IsEmpty())
-            Blit(nullptr);
+        Blit(m_dirty);
         m_dirty.RemoveAll();
         break;
     default:

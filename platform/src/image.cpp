@@ -241,6 +241,12 @@ void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, const B
         ring = std::max(ring, t.weights.size());
     std::vector<uint32_t> filtered(ring * count * 3);
     std::vector<int> slot_row(ring, -1);
+    // Only the source columns that some tap reads are converted.
+    int first_column = image.width, end_column = 0;
+    for (const Taps& t : xt) {
+        first_column = std::min(first_column, t.first);
+        end_column = std::max(end_column, t.first + int(t.weights.size()));
+    }
     std::vector<uint32_t> line(image.width);
     auto filtered_row = [&](int sy) -> const uint32_t* {
         size_t slot = size_t(sy) % ring;
@@ -249,7 +255,7 @@ void blit_smooth(const ImageView& image, const Axis& ax, const Axis& ay, const B
             return f;
         slot_row[slot] = sy;
         const uint8_t* src = image.row(sy);
-        for (int x = 0; x < image.width; ++x)
+        for (int x = first_column; x < end_column; ++x)
             line[x] = image.format == PixelFormat::Indexed8
                 ? palette[src[x]]
                 : reinterpret_cast<const uint32_t*>(src)[x] & 0xffffff;

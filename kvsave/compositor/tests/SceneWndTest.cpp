@@ -24,27 +24,25 @@ public:
         bool smooth;
     };
 
-    explicit FakeWindow(platform::Size size) : m_size(size), m_pixels(size_t(size.width) * size.height, 0xDEAD00) {}
+    explicit FakeWindow(platform::Size size) : m_size(size), m_image(size.width, size.height, platform::PixelFormat::Xrgb32)
+    {
+        fill({0, 0, size.width, size.height}, 0xDEAD00);
+        fills.clear();
+    }
 
     platform::Size size() const override { return m_size; }
     platform::WindowKind kind() const override { return platform::WindowKind::FullScreen; }
     void blit(const platform::ImageView& image, platform::Rect src, platform::Rect dst, bool smooth) override
     {
         blits.push_back({src, dst, smooth});
-        if (src.width != dst.width || src.height != dst.height)
-            return; // stretched blits are only recorded
-        for (int y = 0; y < src.height; ++y)
-            for (int x = 0; x < src.width; ++x) {
-                const uint8_t index = image.row(src.y + y)[src.x + x];
-                m_pixels[size_t(dst.y + y) * m_size.width + dst.x + x] = image.palette[index];
-            }
+        platform::blit(image, src, m_image, dst, smooth);
     }
     void fill(platform::Rect area, uint32_t rgb) override
     {
         fills.push_back(area);
         for (int y = area.y; y < area.bottom(); ++y)
             for (int x = area.x; x < area.right(); ++x)
-                m_pixels[size_t(y) * m_size.width + x] = rgb;
+                m_image.row32(y)[x] = rgb;
     }
     void flush() override {}
     platform::Point pointer_position() const override { return {}; }
@@ -52,14 +50,15 @@ public:
     void request_close() override {}
     uintptr_t native_id() const override { return 0; }
 
-    uint32_t pixel(int x, int y) const { return m_pixels[size_t(y) * m_size.width + x]; }
+    uint32_t pixel(int x, int y) const { return m_image.row32(y)[x]; }
+    const platform::Image& contents() const { return m_image; }
 
     std::vector<BlitCall> blits;
     std::vector<platform::Rect> fills;
 
 private:
     platform::Size m_size;
-    std::vector<uint32_t> m_pixels;
+    platform::Image m_image;
 };
 
 // A w x h 24-bit image of one colour inside a one-pixel frame of the key colour black.
@@ -265,20 +264,27 @@ TEST_F(SceneWndTest, PaintBlacksOutWhatTheBufferDoesNotCover)
     ExpectWindowShowsBuffer(window, scene);
 }
 
-TEST_F(SceneWndTest, PreviewStretchesTheWholeFrameSmoothlyOnceATick)
+// Each tick stretches only the window pixels that the changed rectangles reach, and sends
+// them in one copy; the window shows what stretching the whole frame shows.
+TEST_F(SceneWndTest, PreviewStretchesOnlyWhatChangedAndShowsTheWholeStretch)
 {
-    // Two sprites far apart: two dirty rectangles, but one stretched copy of the frame.
     AddSprite(doc, {100, 100, 20, 20, 10}, 255, 0, 0);
     AddSprite(doc, {500, 400, 20, 20, -10}, 0, 0, 255);
+    AddSprite(doc, {317, 5, 9, 31, 7, 3}, 0, 255, 0);
     FakeWindow window({152, 112});
     CSceneWnd scene;
     scene.Attach(&window, true);
     scene.SetScene(&doc, 640, 480);
-    window.blits.clear();
-    ASSERT_TRUE(scene.Tick());
-    ASSERT_EQ(window.blits.size(), 1u);
-    EXPECT_EQ(window.blits[0].src, (platform::Rect{0, 0, 640, 480}));
-    EXPECT_EQ(window.blits[0].dst, (platform::Rect{0, 0, 152, 112}));
-    EXPECT_TRUE(window.blits[0].smooth);
+    for (int tick = 0; tick < 40; ++tick) {
+        window.blits.clear();
+        ASSERT_TRUE(scene.Tick());
+        ASSERT_EQ(window.blits.size(), 1u) << "tick " << tick;
+        EXPECT_FALSE(window.blits[0].smooth); // stretched beforehand, copied as it is
+        platform::Image whole(152, 112, platform::PixelFormat::Xrgb32);
+        platform::blit(scene.BufferView(), {0, 0, 640, 480}, whole, {0, 0, 152, 112}, true);
+        for (int y = 0; y < 112; ++y)
+            for (int x = 0; x < 152; ++x)
+                ASSERT_EQ(window.pixel(x, y), whole.row32(y)[x]) << "tick " << tick << " at " << x << ", " << y;
+    }
     EXPECT_TRUE(scene.GetDirty().IsEmpty());
 }
