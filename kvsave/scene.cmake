@@ -34,9 +34,10 @@ set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp)
 add_library(kvpack_lib STATIC ${kvpack_lib_sources})
-target_link_libraries(kvpack_lib PUBLIC kvsave_core PNG::PNG)
+target_link_libraries(kvpack_lib PUBLIC kvsave_core platform_tool PNG::PNG)
 add_executable(kvpack
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/Commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/BuildCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/PackCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ExtractCommand.cpp

@@ -28,6 +28,11 @@ add_library(platform_base STATIC
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version PRIVATE PkgConfig::PLATFORM_PNG)
 
+# platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.
+find_package(CLI11 REQUIRED)
+add_library(platform_tool STATIC ${PLATFORM_CORE_DIR}/tool/tool.cpp)
+target_link_libraries(platform_tool PUBLIC platform_base CLI11::CLI11)
+
 if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
   pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama gl)
   add_library(platform_x11 STATIC

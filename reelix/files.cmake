@@ -28,7 +28,7 @@ add_library(rlx_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Commands.cpp
 )
 target_include_directories(rlx_lib PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${REELIX_GIF_INCLUDE})
-target_link_libraries(rlx_lib PUBLIC reelix_core PkgConfig::REELIX_PNG ${REELIX_GIF_LIBRARY})
+target_link_libraries(rlx_lib PUBLIC reelix_core platform_tool PkgConfig::REELIX_PNG ${REELIX_GIF_LIBRARY})
 add_executable(rlx ${CMAKE_CURRENT_LIST_DIR}/rlx/main.cpp)
 target_link_libraries(rlx PRIVATE rlx_lib)
 install(TARGETS rlx RUNTIME DESTINATION bin)

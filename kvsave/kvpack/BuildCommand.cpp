@@ -2,43 +2,41 @@
 
 #include "kvpack/Commands.h"
 #include "kvpack/Description.h"
-#include "kvpack/Options.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
 
 namespace kvpack {
 
-int RunBuild(const Args& args)
+int RunBuild(const BuildOptions& o)
 {
-    Options o;
-    std::string error;
-    if (!o.Parse(args, {"-o", "--player"}, &error))
-        return Usage(error);
-    if (o.operands.size() != 1 || !o.Has("-o"))
-        return Usage("usage: kvpack build DESCRIPTION -o SAVER [--player PLAYER]");
-    const std::string path = o.operands[0];
+    const std::string name = InputName(o.description);
     Bytes text;
-    if (!ReadWholeFile(path, &text, &error))
+    std::string error;
+    if (!ReadInput(o.description, &text, &error))
         return Fail(error);
     Description d;
-    if (!ParseDescription(std::string(text.begin(), text.end()), path, &d, &error))
+    if (!ParseDescription(std::string(text.begin(), text.end()), name, &d, &error))
         return Fail(error);
     std::string titleAndNotice;
     if (!MakeTitleAndNotice(d.title, d.notice, &titleAndNotice, &error))
-        return Fail(path + ": " + error);
-    size_t slash = path.rfind('/');
-    std::string baseDir = slash == std::string::npos ? "" : path.substr(0, slash);
+        return Fail(name + ": " + error);
+    // Pictures are named relative to the description; one on standard input has the
+    // current directory.
+    size_t slash = o.description.rfind('/');
+    std::string baseDir = slash == std::string::npos ? "" : o.description.substr(0, slash);
     kvsave::CKvsaveDoc doc;
-    if (!MakeScene(d, path, baseDir, &doc, &error))
+    if (!MakeScene(d, name, baseDir, &doc, &error))
         return Fail(error);
     Bytes scene;
     try {
         scene = doc.SaveToBytes();
     } catch (const std::exception& e) {
-        return Fail(path + ": " + e.what());
+        return Fail(name + ": " + e.what());
     }
-    if (!WriteSaverFile(o.Get("--player", DefaultPlayer()), scene, titleAndNotice, o.Get("-o"), &error))
+    size_t saverBytes = 0;
+    if (!WriteSaverFile(o.player, scene, titleAndNotice, o.output, &error, &saverBytes))
         return Fail(error);
+    PrintSummary(o.output, doc, scene.size(), saverBytes);
     return 0;
 }
 

@@ -73,14 +73,12 @@ void PrintScene(std::ostream& out, const kvsave::CKvsaveDoc& doc)
     }
 }
 
-int RunInfo(const Args& args)
+int RunInfo(const InfoOptions& o)
 {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-')
-        return Usage("usage: kvpack info FILE|SAVER");
-    const std::string& path = args[0];
+    const std::string path = InputName(o.file);
     Bytes file;
     std::string error;
-    if (!ReadWholeFile(path, &file, &error))
+    if (!ReadInput(o.file, &file, &error))
         return Fail(error);
     SlotInfo slot;
     std::span<const uint8_t> scene(file);

@@ -1,35 +1,30 @@
 // kvpack pack --scene FILE [--title T] [--notice N] -o SAVER [--player PLAYER]
 
 #include "kvpack/Commands.h"
-#include "kvpack/Options.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
 
 namespace kvpack {
 
-int RunPack(const Args& args)
+int RunPack(const PackOptions& o)
 {
-    Options o;
-    std::string error;
-    if (!o.Parse(args, {"--scene", "--title", "--notice", "-o", "--player"}, &error))
-        return Usage(error);
-    if (!o.operands.empty() || !o.Has("--scene") || !o.Has("-o"))
-        return Usage("usage: kvpack pack --scene FILE [--title T] [--notice N] -o SAVER [--player PLAYER]");
-    const std::string scenePath = o.Get("--scene");
     Bytes scene;
-    if (!ReadWholeFile(scenePath, &scene, &error))
+    std::string error;
+    if (!ReadInput(o.scene, &scene, &error))
         return Fail(error);
     // The stream must read as a whole; what follows its last record is not appended.
     kvsave::CKvsaveDoc doc;
     size_t consumed = 0;
     if (!doc.LoadFromBytes(scene, &error, &consumed))
-        return Fail(scenePath + ": " + error);
+        return Fail(InputName(o.scene) + ": " + error);
     scene.resize(consumed);
     std::string titleAndNotice;
-    if (!MakeTitleAndNotice(o.Get("--title", doc.m_strTitle), o.Get("--notice"), &titleAndNotice, &error))
+    if (!MakeTitleAndNotice(o.title.value_or(doc.m_strTitle), o.notice, &titleAndNotice, &error))
         return Fail(error);
-    if (!WriteSaverFile(o.Get("--player", DefaultPlayer()), scene, titleAndNotice, o.Get("-o"), &error))
+    size_t saverBytes = 0;
+    if (!WriteSaverFile(o.player, scene, titleAndNotice, o.output, &error, &saverBytes))
         return Fail(error);
+    PrintSummary(o.output, doc, scene.size(), saverBytes);
     return 0;
 }
 

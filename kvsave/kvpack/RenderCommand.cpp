@@ -4,13 +4,13 @@
 
 #include "compositor/SceneWnd.h"
 #include "kvpack/Commands.h"
-#include "kvpack/Options.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
 #include "platform/rand15.h"
 
 #include "platform/headless.h"
 #include "platform/png.h"
+#include "platform/tool.h"
 
 #include <charconv>
 #include <cstdint>
@@ -19,10 +19,6 @@
 namespace kvpack {
 
 namespace {
-
-constexpr int kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t(1) << 27; // 128 Mpixel: 512 MB of window pixels
-constexpr uint64_t kMaxTicks = 10'000'000;
 
 bool ParseNumber(const std::string& text, uint64_t max, uint64_t* out)
 {
@@ -35,42 +31,31 @@ bool ParseNumber(const std::string& text, uint64_t max, uint64_t* out)
     return true;
 }
 
+} // namespace
+
 bool ParseSize(const std::string& text, int* width, int* height)
 {
     const size_t x = text.find_first_of("xX");
     uint64_t w, h;
-    if (x == std::string::npos || !ParseNumber(text.substr(0, x), kMaxSide, &w) ||
-        !ParseNumber(text.substr(x + 1), kMaxSide, &h) || w == 0 || h == 0 || int64_t(w * h) > kMaxPixels)
+    if (x == std::string::npos || !ParseNumber(text.substr(0, x), kMaxRenderSide, &w) ||
+        !ParseNumber(text.substr(x + 1), kMaxRenderSide, &h) || w == 0 || h == 0 ||
+        int64_t(w * h) > kMaxRenderPixels)
         return false;
     *width = int(w);
     *height = int(h);
     return true;
 }
 
-} // namespace
-
-int RunRender(const Args& args)
+int RunRender(const RenderOptions& options)
 {
-    const char* usage = "usage: kvpack render FILE|SAVER --size WxH [--ticks N] [--seed N] -o OUT.png";
-    Options options;
-    std::string error;
-    if (!options.Parse(args, {"--size", "--ticks", "--seed", "-o"}, &error))
-        return Usage(error + "\n" + usage);
-    if (options.operands.size() != 1 || !options.Has("--size") || !options.Has("-o"))
-        return Usage(usage);
     int width = 0, height = 0;
-    if (!ParseSize(options.Get("--size"), &width, &height))
-        return Usage("--size wants WxH, each 1 to " + std::to_string(kMaxSide) + ", not \"" +
-                     options.Get("--size") + "\"");
-    uint64_t ticks = 0, seed = 1;
-    if (!ParseNumber(options.Get("--ticks", "0"), kMaxTicks, &ticks))
-        return Usage("--ticks wants a count from 0 to " + std::to_string(kMaxTicks));
-    if (!ParseNumber(options.Get("--seed", "1"), UINT32_MAX, &seed))
-        return Usage("--seed wants a number from 0 to " + std::to_string(UINT32_MAX));
+    if (!ParseSize(options.size, &width, &height))
+        return Fail("--size wants WxH, not \"" + options.size + "\"");
+    const std::string path = InputName(options.file);
+    std::string error;
 
-    const std::string& path = options.operands[0];
     Bytes file;
-    if (!ReadWholeFile(path, &file, &error))
+    if (!ReadInput(options.file, &file, &error))
         return Fail(error);
     std::span<const uint8_t> scene(file);
     SlotInfo slot;
@@ -83,7 +68,7 @@ int RunRender(const Args& args)
     }
 
     // As the saver does it: seed, read the scene, play it full screen.
-    platform::srand15(uint32_t(seed));
+    platform::srand15(uint32_t(options.seed));
     kvsave::CKvsaveDoc doc;
     if (!doc.LoadFromBytes(scene, &error))
         return Fail(path + ": " + error);
@@ -98,11 +83,19 @@ int RunRender(const Args& args)
     compositor.Attach(window.get(), false);
     compositor.SetScene(&doc, width, height);
     compositor.Paint();
-    for (uint64_t i = 0; i < ticks; ++i)
+    platform::tool::Progress progress("kvpack render");
+    const std::string step = "playing " + std::to_string(options.ticks) + " ticks";
+    for (uint64_t i = 0; i < options.ticks; ++i) {
         compositor.Tick();
+        progress.update(step, i + 1, options.ticks);
+    }
+    progress.clear();
 
     const auto& headless = static_cast<const platform::HeadlessWindow&>(*window);
-    if (!platform::write_png(options.Get("-o"), headless.contents().view(), &error))
+    Bytes png;
+    if (!platform::encode_png(headless.contents().view(), &png, &error))
+        return Fail("cannot write " + options.output + ": " + error);
+    if (!WriteWholeFile(options.output, png, false, &error))
         return Fail(error);
     compositor.Detach();
     return 0;

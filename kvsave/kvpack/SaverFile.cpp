@@ -2,6 +2,7 @@
 
 #include "scene/AppendedScene.h"
 #include "scene/KvsaveDoc.h"
+#include "platform/tool.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,27 +44,21 @@ bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error)
     return true;
 }
 
+bool ReadInput(const std::string& path, Bytes* out, std::string* error)
+{
+    if (platform::tool::is_standard_stream(path))
+        return platform::tool::read_standard_input(platform::kSceneFileLimit, out, error);
+    return ReadWholeFile(path, out, error);
+}
+
+std::string InputName(const std::string& path)
+{
+    return platform::tool::is_standard_stream(path) ? "standard input" : path;
+}
+
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool executable, std::string* error)
 {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            *error = "cannot write " + path;
-            return false;
-        }
-    }
-    if (executable)
-        ::chmod(temp.c_str(), 0755);
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return platform::tool::write_output(path, bytes, executable, error);
 }
 
 bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error)
@@ -188,15 +183,17 @@ std::string DefaultPlayer()
 }
 
 bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std::string& titleAndNotice,
-                    const std::string& outPath, std::string* error)
+                    const std::string& outPath, std::string* error, size_t* saverBytes)
 {
     Bytes player, saver;
-    if (!ReadWholeFile(playerPath, &player, error))
+    if (!ReadInput(playerPath, &player, error))
         return false;
     if (!MakeSaver(player, scene, titleAndNotice, &saver, error)) {
-        *error = playerPath + ": " + *error;
+        *error = InputName(playerPath) + ": " + *error;
         return false;
     }
+    if (saverBytes)
+        *saverBytes = saver.size();
     return WriteWholeFile(outPath, saver, true, error);
 }
 

@@ -11,7 +11,12 @@ namespace kvpack {
 using Bytes = std::vector<uint8_t>;
 
 bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error);
-// Writes through a temporary file and a rename; `executable` sets mode 0755.
+// ReadWholeFile, or all of standard input for "-".
+bool ReadInput(const std::string& path, Bytes* out, std::string* error);
+// How messages name an input: its path, or "standard input".
+std::string InputName(const std::string& path);
+// Writes through a temporary file and a rename, or to standard output for "-";
+// `executable` sets mode 0755.
 bool WriteWholeFile(const std::string& path, const Bytes& bytes, bool executable, std::string* error);
 
 struct SlotInfo {
@@ -40,8 +45,8 @@ bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error);
 std::string DefaultPlayer();
 
 // Reads the player at playerPath, appends the scene and writes the finished saver to
-// outPath (executable). The error names the file at fault.
+// outPath (executable); *saverBytes gets its size. The error names the file at fault.
 bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std::string& titleAndNotice,
-                    const std::string& outPath, std::string* error);
+                    const std::string& outPath, std::string* error, size_t* saverBytes = nullptr);
 
 } // namespace kvpack

@@ -30,34 +30,24 @@ void on_png_warning(png_structp, png_const_charp) { }
 
 } // namespace
 
-bool write_png(const std::string& path, const ImageView& image, std::string* error)
+namespace {
+
+// Encodes the image as 8-bit RGB through `png`, whose output `setup` points somewhere.
+bool write_rgb(const ImageView& image, void (*setup)(png_structp, void*), void* target, std::string* message)
 {
-    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
-        set_error(error, "cannot write " + path + ": the image is empty");
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        set_error(error, "cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    std::string message;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, on_png_error, on_png_warning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        set_error(error, "cannot write " + path + ": out of memory");
+        *message = "out of memory";
         return false;
     }
     std::vector<uint8_t> row(size_t(image.width) * 3);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        set_error(error, "cannot write " + path + ": " + message);
         return false;
     }
-    png_init_io(png, file);
+    setup(png, target);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -72,10 +62,58 @@ bool write_png(const std::string& path, const ImageView& image, std::string* err
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+void to_file(png_structp png, void* file) { png_init_io(png, static_cast<FILE*>(file)); }
+
+void append(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void to_memory(png_structp png, void* bytes) { png_set_write_fn(png, bytes, append, nullptr); }
+
+} // namespace
+
+bool write_png(const std::string& path, const ImageView& image, std::string* error)
+{
+    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
+        set_error(error, "cannot write " + path + ": the image is empty");
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        set_error(error, "cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    std::string message;
+    if (!write_rgb(image, to_file, file, &message)) {
+        std::fclose(file);
+        set_error(error, "cannot write " + path + ": " + message);
+        return false;
+    }
     bool ok = std::fflush(file) == 0;
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         set_error(error, "cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string* error)
+{
+    bytes->clear();
+    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
+        set_error(error, "the image is empty");
+        return false;
+    }
+    std::string message;
+    if (!write_rgb(image, to_memory, bytes, &message)) {
+        bytes->clear();
+        set_error(error, message);
         return false;
     }
     return true;

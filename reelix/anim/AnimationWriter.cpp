@@ -62,7 +62,7 @@ std::vector<uint8_t> PackFrame(const uint32_t* pPixels, int nWidth, int nHeight,
     return out;
 }
 
-std::vector<uint8_t> WriteAnimation(const CAnimationContent& c)
+std::vector<uint8_t> WriteAnimation(const CAnimationContent& c, const std::function<void(size_t, size_t)>& onFrame)
 {
     int nXShift = c.bDoubleWidth ? 2 : 1;
     int nYShift = c.bDoubleHeight ? 2 : 1;
@@ -81,6 +81,8 @@ std::vector<uint8_t> WriteAnimation(const CAnimationContent& c)
         std::vector<uint8_t> bytes = PackFrame(frame.data(), c.nWidth, c.nHeight, c.nBitsPerPixel);
         std::vector<uint8_t> record = EncodeLzwFrame(bytes.data(), bytes.size());
         data.insert(data.end(), record.begin(), record.end());
+        if (onFrame)
+            onFrame(size_t(&frame - c.frames.data()) + 1, c.frames.size());
     }
     PutDword(data, 0);
 

@@ -2,6 +2,7 @@
 // Writes ".rlx" files: an RLXF chunk with header and LZW frame records, then RATE and PALE.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct CAnimationContent {
 // The stream bytes of one frame: rows top first, leftmost pixel in the low bits.
 std::vector<uint8_t> PackFrame(const uint32_t* pPixels, int nWidth, int nHeight, int nBitsPerPixel);
 
-std::vector<uint8_t> WriteAnimation(const CAnimationContent& content);
+// `onFrame`, when given, hears after each frame is coded: frames done, frames in all.
+std::vector<uint8_t> WriteAnimation(const CAnimationContent& content,
+                                    const std::function<void(size_t, size_t)>& onFrame = {});
 
 } // namespace reelix

@@ -1,5 +1,6 @@
 #include "rlx/Commands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "anim/ChunkReader.h"
 #include "rlx/ImageFiles.h"
 #include "rlx/Pack.h"
+#include "platform/tool.h"
 
 namespace rlx {
 
@@ -36,15 +38,34 @@ std::string Hex(uint32_t v)
     return buf;
 }
 
+// The animation file, or standard input for "-".
+bool ReadAnimationInput(reelix::CLocalMemBlock& file, const std::string& path, std::string* error)
+{
+    if (!platform::tool::is_standard_stream(path))
+        return reelix::ReadAnimationFile(file, path, error);
+    std::vector<uint8_t> bytes;
+    if (!platform::tool::read_standard_input(platform::kAnimationFileLimit, &bytes, error))
+        return false;
+    file.Alloc(bytes.size());
+    if (!bytes.empty())
+        std::copy(bytes.begin(), bytes.end(), reelix::CMemLock(file).Address());
+    return true;
+}
+
+std::string InputName(const std::string& path)
+{
+    return platform::tool::is_standard_stream(path) ? "standard input" : path;
+}
+
 bool Load(const std::string& path, reelix::CLocalMemBlock& file, reelix::CAnimation& anim)
 {
     std::string error;
-    if (!reelix::ReadAnimationFile(file, path, &error)) {
+    if (!ReadAnimationInput(file, path, &error)) {
         std::fprintf(stderr, "rlx: %s\n", error.c_str());
         return false;
     }
     if (!anim.Load(&file)) {
-        std::fprintf(stderr, "rlx: %s: %s\n", path.c_str(), anim.Error().c_str());
+        std::fprintf(stderr, "rlx: %s: %s\n", InputName(path).c_str(), anim.Error().c_str());
         return false;
     }
     return true;
@@ -90,7 +111,7 @@ int Info(const std::string& path)
 {
     reelix::CLocalMemBlock file;
     std::string error;
-    if (!reelix::ReadAnimationFile(file, path, &error)) {
+    if (!ReadAnimationInput(file, path, &error)) {
         std::fprintf(stderr, "rlx: %s\n", error.c_str());
         return 1;
     }
@@ -98,7 +119,7 @@ int Info(const std::string& path)
     std::string text = Describe(file, ok);
     std::fputs(text.c_str(), stdout);
     if (!ok) {
-        std::fprintf(stderr, "rlx: %s: cannot be played\n", path.c_str());
+        std::fprintf(stderr, "rlx: %s: cannot be played\n", InputName(path).c_str());
         return 1;
     }
     return 0;
@@ -115,10 +136,13 @@ int Extract(const std::string& path, const std::string& dir)
         return 1;
     }
     std::vector<uint32_t> pixels(size_t(anim.Width()) * anim.Height());
+    platform::tool::Progress progress("rlx extract");
     for (int i = 0; i < anim.FrameCount(); ++i) {
+        progress.update("frame " + std::to_string(i + 1) + " of " + std::to_string(anim.FrameCount()), uint64_t(i),
+                        uint64_t(anim.FrameCount()));
         const reelix::CFrameBitmap* bitmap = anim.GetFrame(i);
         if (!bitmap || !bitmap->GetBits()) {
-            std::fprintf(stderr, "rlx: %s: frame %d cannot be decoded\n", path.c_str(), i);
+            std::fprintf(stderr, "rlx: %s: frame %d cannot be decoded\n", InputName(path).c_str(), i);
             return 1;
         }
         bitmap->ToXrgb(pixels.data(), size_t(anim.Width()) * 4);
@@ -130,22 +154,12 @@ int Extract(const std::string& path, const std::string& dir)
             return 1;
         }
     }
+    progress.clear();
     std::printf("%d frames written to %s\n", anim.FrameCount(), dir.c_str());
     return 0;
 }
 
 namespace {
-
-bool ParseNumber(const std::string& text, int lo, int hi, int& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || errno || v < lo || v > hi)
-        return false;
-    value = int(v);
-    return true;
-}
 
 std::string Stem(const std::string& path)
 {
@@ -157,75 +171,19 @@ std::string Stem(const std::string& path)
 
 } // namespace
 
-int Create(const std::vector<std::string>& args)
+int Create(const CreateOptions& o)
 {
-    PackOptions options;
-    std::string out;
-    std::vector<std::string> inputs;
-    bool nameGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (i + 1 >= args.size()) {
-                std::fprintf(stderr, "rlx create: %s needs a value\n", a.c_str());
-                return false;
-            }
-            v = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "-o" || a == "--output") {
-            if (!value(out))
-                return 2;
-        } else if (a == "--fps") {
-            if (!value(v) || !ParseNumber(v, 1, 1000, options.fps)) {
-                std::fprintf(stderr, "rlx create: --fps takes 1 to 1000 frames per second\n");
-                return 2;
-            }
-        } else if (a == "--interval") {
-            if (!value(v) || !ParseNumber(v, 1, 3600000, options.intervalMs)) {
-                std::fprintf(stderr, "rlx create: --interval takes 1 to 3600000 milliseconds\n");
-                return 2;
-            }
-        } else if (a == "--depth") {
-            if (!value(v) || !ParseNumber(v, 1, 32, options.depth)) {
-                std::fprintf(stderr, "rlx create: --depth takes 1, 2, 4, 8, 16 or 32\n");
-                return 2;
-            }
-        } else if (a == "--true-colour" || a == "--true-color") {
-            options.depth = 32;
-        } else if (a == "--name") {
-            if (!value(options.name))
-                return 2;
-            nameGiven = true;
-        } else if (a == "--ping-pong") {
-            options.pingPong = true;
-        } else if (a == "--double-width") {
-            options.doubleWidth = true;
-        } else if (a == "--double-height") {
-            options.doubleHeight = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "rlx create: unknown option %s\n", a.c_str());
-            return 2;
-        } else {
-            inputs.push_back(a);
-        }
-    }
-    if (out.empty() || inputs.empty()) {
-        std::fprintf(stderr, "rlx create: needs -o OUT.rlx and at least one PNG or GIF file\n");
-        return 2;
-    }
-    if (options.fps && options.intervalMs) {
-        std::fprintf(stderr, "rlx create: give --fps or --interval, not both\n");
-        return 2;
-    }
-    if (!nameGiven)
-        options.name = Stem(out);
+    PackOptions options = o.pack;
+    if (!o.nameGiven)
+        options.name = platform::tool::is_standard_stream(o.output) ? "" : Stem(o.output);
 
+    platform::tool::Progress progress("rlx create");
     std::vector<Image> frames;
-    for (const auto& in : inputs) {
+    for (size_t i = 0; i < o.inputs.size(); ++i) {
+        progress.update("reading " + PictureName(o.inputs[i]), i, o.inputs.size());
         std::string error;
-        if (!ReadFrames(in, frames, error)) {
+        if (!ReadFrames(o.inputs[i], frames, error)) {
+            progress.clear();
             std::fprintf(stderr, "rlx create: %s\n", error.c_str());
             return 1;
         }
@@ -233,33 +191,83 @@ int Create(const std::vector<std::string>& args)
     reelix::CAnimationContent content;
     std::vector<std::string> notes;
     std::string error;
-    if (!PackFrames(frames, options, content, notes, error)) {
+    auto onStep = [&](const std::string& step, uint64_t done, uint64_t total) { progress.update(step, done, total); };
+    if (!PackFrames(frames, options, content, notes, error, onStep)) {
+        progress.clear();
         std::fprintf(stderr, "rlx create: %s\n", error.c_str());
         return 1;
     }
+    frames.clear();
+    frames.shrink_to_fit();
+    std::vector<uint8_t> bytes = reelix::WriteAnimation(content, [&](size_t done, size_t total) {
+        progress.update("coding " + std::to_string(total) + " frames", done, total);
+    });
+    progress.clear();
     for (const auto& n : notes)
         std::fprintf(stderr, "rlx create: note: %s\n", n.c_str());
-    std::vector<uint8_t> bytes = reelix::WriteAnimation(content);
-    // Written beside the target and renamed, so a failure never leaves half a file.
-    std::string tmp = out + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary);
-        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        f.close();
-        if (!f) {
-            std::fprintf(stderr, "rlx create: cannot write %s\n", tmp.c_str());
-            std::remove(tmp.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(tmp.c_str(), out.c_str()) != 0) {
-        std::fprintf(stderr, "rlx create: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
-        std::remove(tmp.c_str());
+    if (!platform::tool::write_output(o.output, bytes, false, &error)) {
+        std::fprintf(stderr, "rlx create: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s: %zu frames, %d x %d pixels, %d bits per pixel, %zu bytes\n", out.c_str(), content.frames.size(),
-                content.nWidth, content.nHeight, content.nBitsPerPixel, bytes.size());
+    std::fprintf(platform::tool::summary_stream(o.output), "%s: %zu frames, %d x %d pixels, %d bits per pixel, %zu bytes\n",
+                 platform::tool::is_standard_stream(o.output) ? "standard output" : o.output.c_str(),
+                 content.frames.size(), content.nWidth, content.nHeight, content.nBitsPerPixel, bytes.size());
     return 0;
+}
+
+int Main(const std::vector<std::string>& args)
+{
+    platform::tool::CommandLine line("rlx", "rlx: inspects, unpacks and makes \".rlx\" animations for the reelix saver.",
+                                     "rlx COMMAND ... (info, extract, create)");
+    std::string infoPath;
+    CLI::App* info = line.add_command("info", "describe an animation: chunks, size, depth, frames, timing, palette",
+                                      "rlx info FILE.rlx");
+    info->add_option("FILE.rlx", infoPath, "the animation (\"-\": standard input)")->required();
+
+    std::string extractPath, extractDir;
+    CLI::App* extract = line.add_command("extract", "write every frame as DIR/frame-0000.png, frame-0001.png, ...",
+                                         "rlx extract FILE.rlx DIR");
+    extract->add_option("FILE.rlx", extractPath, "the animation (\"-\": standard input)")->required();
+    extract->add_option("DIR", extractDir, "the folder for the frames, made when missing")->required();
+
+    CreateOptions create;
+    int depth = 0;
+    CLI::App* createCommand = line.add_command(
+        "create", "make an animation from PNG pictures or animated GIFs",
+        "rlx create -o OUT.rlx [--fps N | --interval MS] [--ping-pong] [--double-width]\n"
+        "                  [--double-height] [--depth 1|2|4|8|16|32 | --true-colour] [--name NAME]\n"
+        "                  INPUT.png|INPUT.gif...");
+    createCommand->add_option("-o,--output", create.output, "the animation to write (\"-\": standard output)")
+        ->required()->type_name("OUT.rlx");
+    auto* fps = createCommand->add_option("--fps", create.pack.fps, "frames per second, 1 to 1000")
+                    ->check(CLI::Range(1, 1000))->type_name("N");
+    auto* interval = createCommand->add_option("--interval", create.pack.intervalMs, "milliseconds a frame, 1 to 3600000")
+                         ->check(CLI::Range(1, 3600000))->type_name("MS");
+    fps->excludes(interval);
+    auto* depthOption = createCommand->add_option("--depth", depth, "bits per pixel (default: from the colours used)")
+                            ->check(CLI::IsMember({1, 2, 4, 8, 16, 32}))->type_name("1|2|4|8|16|32");
+    bool trueColour = false;
+    createCommand->add_flag("--true-colour,--true-color", trueColour, "32 bits per pixel")->excludes(depthOption);
+    auto* name = createCommand->add_option("--name", create.pack.name, "the name in the header, up to 12 characters "
+                                                                       "(default: OUT without its extension)");
+    createCommand->add_flag("--ping-pong", create.pack.pingPong, "play forward, then backward");
+    createCommand->add_flag("--double-width", create.pack.doubleWidth, "show the frames twice as wide");
+    createCommand->add_flag("--double-height", create.pack.doubleHeight, "show the frames twice as tall");
+    createCommand->add_option("INPUT", create.inputs, "PNG pictures or animated GIFs, in order (\"-\": standard input)")
+        ->required()->type_name("INPUT.png|INPUT.gif...");
+
+    int status = 0;
+    if (!line.parse(args, &status))
+        return status;
+    if (line.chose(info))
+        return Info(infoPath);
+    if (line.chose(extract))
+        return Extract(extractPath, extractDir);
+    if (std::count(create.inputs.begin(), create.inputs.end(), "-") > 1)
+        return line.usage_error("standard input can be one of the inputs, not more");
+    create.pack.depth = trueColour ? 32 : depth;
+    create.nameGiven = name->count() > 0;
+    return Create(create);
 }
 
 } // namespace rlx

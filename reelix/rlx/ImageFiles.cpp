@@ -4,35 +4,46 @@
 #include <cstdio>
 #include <cstring>
 
+#include <algorithm>
+
 #include <gif_lib.h>
 #include <png.h>
 
+#include "platform/file.h"
+#include "platform/tool.h"
+
 namespace rlx {
 
-bool ReadPng(const std::string& path, Image& image, std::string& error)
+bool ReadPngBytes(const std::vector<uint8_t>& bytes, const std::string& name, Image& image, std::string& error)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        error = path + ": " + png.message;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        error = name + ": " + png.message;
         return false;
     }
     png.format = PNG_FORMAT_BGRA; // little-endian words 0xAARRGGBB
     if (png.width > 32768 || png.height > 32768) {
         png_image_free(&png);
-        error = path + ": picture too large";
+        error = name + ": picture too large";
         return false;
     }
     image.width = int(png.width);
     image.height = int(png.height);
     image.pixels.assign(size_t(png.width) * png.height, 0);
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        error = path + ": " + png.message;
+        error = name + ": " + png.message;
         png_image_free(&png);
         return false;
     }
     return true;
+}
+
+bool ReadPng(const std::string& path, Image& image, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    return ReadPicture(path, bytes, error) && ReadPngBytes(bytes, PictureName(path), image, error);
 }
 
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error)
@@ -75,10 +86,30 @@ std::string GifError(int code)
 
 } // namespace
 
-bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
+namespace {
+
+struct GifSource {
+    const std::vector<uint8_t>& bytes;
+    size_t at = 0;
+};
+
+int ReadFromSource(GifFileType* gif, GifByteType* out, int n)
+{
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    size_t count = std::min(size_t(n < 0 ? 0 : n), source->bytes.size() - source->at);
+    std::memcpy(out, source->bytes.data() + source->at, count);
+    source->at += count;
+    return int(count);
+}
+
+} // namespace
+
+bool ReadGifBytes(const std::vector<uint8_t>& bytes, const std::string& path, std::vector<Image>& frames,
+                  std::string& error)
 {
     int err = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &err);
+    GifSource source{bytes};
+    GifFileType* gif = DGifOpen(&source, ReadFromSource, &err);
     if (!gif) {
         error = path + ": " + GifError(err);
         return false;
@@ -179,26 +210,50 @@ bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* i
     return ok;
 }
 
+bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    return ReadPicture(path, bytes, error) && ReadGifBytes(bytes, PictureName(path), frames, error);
+}
+
+bool ReadPicture(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+{
+    if (platform::tool::is_standard_stream(path))
+        return platform::tool::read_standard_input(platform::kPictureFileLimit, &bytes, &error);
+    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &error)) {
+    case platform::ReadResult::Ok:
+        return true;
+    case platform::ReadResult::Missing:
+        error = path + ": " + std::strerror(ENOENT);
+        return false;
+    case platform::ReadResult::Failed:
+        break;
+    }
+    error = path + ": " + error;
+    return false;
+}
+
+std::string PictureName(const std::string& path)
+{
+    return platform::tool::is_standard_stream(path) ? "standard input" : path;
+}
+
 bool ReadFrames(const std::string& path, std::vector<Image>& frames, std::string& error)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
+    std::vector<uint8_t> bytes;
+    if (!ReadPicture(path, bytes, error))
         return false;
-    }
-    unsigned char magic[4] = {};
-    size_t n = std::fread(magic, 1, 4, f);
-    std::fclose(f);
-    if (n >= 3 && std::memcmp(magic, "GIF", 3) == 0)
-        return ReadGif(path, frames, error);
-    if (n >= 4 && std::memcmp(magic, "\x89PNG", 4) == 0) {
+    const std::string name = PictureName(path);
+    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0)
+        return ReadGifBytes(bytes, name, frames, error);
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
         Image image;
-        if (!ReadPng(path, image, error))
+        if (!ReadPngBytes(bytes, name, image, error))
             return false;
         frames.push_back(std::move(image));
         return true;
     }
-    error = path + ": neither a PNG nor a GIF file";
+    error = name + ": neither a PNG nor a GIF file";
     return false;
 }
 

@@ -48,8 +48,12 @@ int Expand5(uint32_t v) { return int((v * 31 + 127) / 255); }
 } // namespace
 
 bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::CAnimationContent& content,
-                std::vector<std::string>& notes, std::string& error)
+                std::vector<std::string>& notes, std::string& error, const StepProgress& progress)
 {
+    auto step = [&](const std::string& name, uint64_t done, uint64_t total) {
+        if (progress)
+            progress(name, done, total);
+    };
     if (frames.empty()) {
         error = "no frames";
         return false;
@@ -104,6 +108,7 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
         }
     }
 
+    step("counting colours", 0, 1);
     Histogram histogram = CountColours(all, 256);
     size_t nColours = histogram.colours.empty() ? 257 : histogram.colours.size();
     int depth = o.depth ? o.depth : DepthForColours(nColours);
@@ -138,13 +143,17 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
         palette = histogram.colours;
         bExact = true;
     } else {
+        step("choosing " + std::to_string(nSize) + " colours", 0, 1);
         palette = MedianCutPalette(all, int(nSize));
         bExact = false;
         notes.push_back(std::string(nColours > 256 ? "more than 256" : std::to_string(nColours)) + " colours: reduced to " +
                         std::to_string(palette.size()) + " with dithering");
     }
-    for (const auto& p : pixels)
+    for (const auto& p : pixels) {
+        step("mapping frame " + std::to_string(content.frames.size() + 1) + " of " + std::to_string(pixels.size()),
+             content.frames.size(), pixels.size());
         content.frames.push_back(MapToPalette(p, w, h, palette, !bExact));
+    }
     for (uint32_t c : palette)
         content.palette.push_back(ColourWord(c));
     if (!GuardPalette(content.palette, palette.size(), depth == 2 ? 4 : depth == 8 ? 256 : nSize))

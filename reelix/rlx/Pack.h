@@ -1,6 +1,8 @@
 #pragma once
 // Turns pictures into the content of an animation file: depth, palette, pixels, timing.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,10 @@ uint32_t XrgbOfWord(uint32_t word);
 // False when every entry is used and one had to change by one step of red.
 bool GuardPalette(std::vector<uint32_t>& words, size_t nUsed, size_t nSize);
 
+// Hears how far the work is: a step's name, and how much of it is done.
+using StepProgress = std::function<void(const std::string& step, uint64_t done, uint64_t total)>;
+
 bool PackFrames(const std::vector<Image>& frames, const PackOptions& options, reelix::CAnimationContent& content,
-                std::vector<std::string>& notes, std::string& error);
+                std::vector<std::string>& notes, std::string& error, const StepProgress& progress = {});
 
 } // namespace rlx

@@ -273,7 +273,7 @@ TEST(Commands, CreateInfoExtract)
     std::string error;
     ASSERT_TRUE(WritePngRgb(dir + "/a.png", 6, 3, a.pixels.data(), error)) << error;
     ASSERT_TRUE(WritePngRgb(dir + "/b.png", 6, 3, b.pixels.data(), error)) << error;
-    ASSERT_EQ(Create({"-o", dir + "/out.rlx", "--fps", "10", "--ping-pong", dir + "/a.png", dir + "/b.png"}), 0);
+    ASSERT_EQ(Main({"create", "-o", dir + "/out.rlx", "--fps", "10", "--ping-pong", dir + "/a.png", dir + "/b.png"}), 0);
     EXPECT_FALSE(Exists(dir + "/out.rlx.tmp"));
 
     reelix::CLocalMemBlock file;
@@ -292,7 +292,7 @@ TEST(Commands, CreateInfoExtract)
     EXPECT_EQ(Rgb(back), Rgb(b));
 
     WriteTwoFrameGif(dir + "/two.gif");
-    ASSERT_EQ(Create({"-o", dir + "/gif.rlx", dir + "/two.gif"}), 0);
+    ASSERT_EQ(Main({"create", "-o", dir + "/gif.rlx", dir + "/two.gif"}), 0);
     ASSERT_EQ(Extract(dir + "/gif.rlx", dir + "/gif"), 0);
     ASSERT_TRUE(ReadPng(dir + "/gif/frame-0001.png", back, error)) << error;
     // Transparent pixels of the second frame keep the first frame's colours.
@@ -308,16 +308,16 @@ TEST(Commands, CreateInfoExtract)
 TEST(Commands, BadInput)
 {
     std::string dir = TempDir();
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx"}), 2);
-    EXPECT_EQ(Create({dir + "/in.png"}), 2);
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--fps", "0", "in.png"}), 2);
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--fps", "5", "--interval", "10", "in.png"}), 2);
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", "--bogus", "in.png"}), 2);
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/missing.png"}), 1);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx"}), 2);
+    EXPECT_EQ(Main({"create", dir + "/in.png"}), 2);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", "--fps", "0", "in.png"}), 2);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", "--fps", "5", "--interval", "10", "in.png"}), 2);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", "--bogus", "in.png"}), 2);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", dir + "/missing.png"}), 1);
     std::ofstream(dir + "/text.png") << "not a picture";
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/text.png"}), 1);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", dir + "/text.png"}), 1);
     std::ofstream(dir + "/short.gif") << "GIF89a\251"; // ends inside its header
-    EXPECT_EQ(Create({"-o", dir + "/x.rlx", dir + "/short.gif"}), 1);
+    EXPECT_EQ(Main({"create", "-o", dir + "/x.rlx", dir + "/short.gif"}), 1);
     EXPECT_FALSE(Exists(dir + "/x.rlx"));
 
     std::ofstream(dir + "/bad.rlx") << "RLXF\x10\0\0\0garbage!";
