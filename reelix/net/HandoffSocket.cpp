@@ -119,7 +119,7 @@ void CHandoffSocket::OnReceive()
         auto message = DecodeMessage(buffer);
         if (!message || !m_pWnd)
             continue;
-        CPlayerMotion& motion = m_pWnd->Motion();
+        CPlayerMotion& motion = m_pWnd->MotionForArrival(message->nKind);
         CArrival arrival = ReceiveMessage(*message, motion.m_nMaxX, motion.m_nMaxY);
         switch (arrival.action) {
         case CArrival::EAction::Away:

@@ -4,6 +4,7 @@
 #include "app/Globals.h"
 #include "net/HandoffSocket.h"
 
+#include "platform/monitors.h"
 #include "platform/rand15.h"
 
 #include <chrono>
@@ -46,14 +47,27 @@ bool CPlayerWnd::Start(std::string* pError)
     if (!m_pWindow)
         return false;
     m_pWindow->set_event_handler([this](const platform::Event& event) { OnEvent(event); });
+    m_views = platform::create_monitor_views(m_display, *m_pWindow, false);
+    for (auto& view : m_views) {
+        platform::Window* v = view.get();
+        v->set_event_handler([this, v](const platform::Event& event) {
+            if (event.type == platform::EventType::Expose)
+                Repaint(*v, event.area);
+        });
+    }
 
-    platform::Size screen = m_pWindow->size();
+    // The picture starts on the leftmost monitor.
+    m_nView = 0;
+    platform::Size screen = View().size();
     m_motion.Start(screen.width, screen.height, m_animation.DisplayWidth(), m_animation.DisplayHeight());
 
     m_pSelector = std::make_unique<CPaletteSelector>(m_screenDC, m_animation.Palette());
     m_screenDC.RealizePalette();
 
-    m_pWindow->fill({0, 0, screen.width + 1, screen.height + 1}, kBlack);
+    platform::Size whole = m_pWindow->size();
+    m_pWindow->fill({0, 0, whole.width + 1, whole.height + 1}, kBlack);
+    for (auto& view : m_views)
+        view->fill({0, 0, view->size().width, view->size().height}, kBlack);
 
     if (!StepsFromIdle())
         m_nTimer = m_display.loop().start_timer(std::chrono::milliseconds(m_animation.Interval()),
@@ -86,7 +100,73 @@ CStepRules CPlayerWnd::Rules() const
 
 void CPlayerWnd::Step()
 {
-    m_motion.Step(Rules(), Rand, [this](EEdge edge) { SendHandoff(edge, m_motion); });
+    m_handOver.reset();
+    m_motion.Step(Rules(), Rand, [this](EEdge edge) { OnEdge(edge); });
+}
+
+void CPlayerWnd::OnEdge(EEdge edge)
+{
+    const bool bLeft = edge == EEdge::Left;
+    if (bLeft ? m_nView > 0 : m_nView + 1 < ViewCount()) {
+        m_handOver = CLocalHandoff {bLeft ? m_nView - 1 : m_nView + 1,
+                                    MakeHandoff(bLeft ? kKindEnterRight : kKindEnterLeft, m_motion.m_y,
+                                                m_motion.m_nMaxY, m_motion.m_nHeading)};
+        return;
+    }
+    SendHandoff(edge, m_motion);
+}
+
+void CPlayerWnd::HandOver()
+{
+    const CLocalHandoff handOver = *m_handOver;
+    m_handOver.reset();
+    // The next monitor answers at once: this one draws nothing more and erases the old
+    // place with its margin, before the other one ever draws.
+    m_motion.m_nDrawX = -1;
+    m_motion.m_bDrawn = false;
+    EraseTrail();
+    View().flush();
+    EnterView(handOver.nTo, handOver.message);
+}
+
+void CPlayerWnd::EnterView(size_t nView, const CHandoffMessage& message)
+{
+    m_nView = nView;
+    platform::Size size = View().size();
+    m_motion.m_nMaxX = size.width - m_animation.DisplayWidth();
+    m_motion.m_nMaxY = size.height - m_animation.DisplayHeight();
+    // As a machine receives it: the same relative height, just inside the edge, the
+    // sender's heading; the frame order goes on, and nothing is drawn here yet.
+    CArrival arrival = ReceiveMessage(message, m_motion.m_nMaxX, m_motion.m_nMaxY);
+    m_motion.m_x = arrival.x;
+    m_motion.m_y = arrival.y;
+    m_motion.m_nHeading = arrival.nHeading;
+    m_motion.m_nTurn = 0;
+    m_motion.m_nDrawX = -1;
+    m_motion.m_bDrawn = false;
+    m_motion.m_bPrevDrawn = false;
+}
+
+CPlayerMotion& CPlayerWnd::MotionForArrival(int32_t nKind)
+{
+    size_t nTo = m_nView;
+    if (nKind == kKindEnterRight)
+        nTo = ViewCount() - 1;
+    else if (nKind == kKindEnterLeft)
+        nTo = 0;
+    if (nTo == m_nView || !m_pWindow)
+        return m_motion;
+    // Shown on another monitor now: erased there first, as when it goes away.
+    m_motion.m_nPrevX = m_motion.m_nDrawX;
+    m_motion.m_nPrevY = m_motion.m_nDrawY;
+    m_motion.m_bPrevDrawn = m_motion.m_bDrawn;
+    m_motion.m_nDrawX = -1;
+    m_motion.m_bDrawn = false;
+    EraseTrail();
+    View().flush();
+    // The caller places it from the message, as on a machine with one monitor.
+    EnterView(nTo, CHandoffMessage {nKind, 32768, 0});
+    return m_motion;
 }
 
 void CPlayerWnd::Draw()
@@ -94,6 +174,8 @@ void CPlayerWnd::Draw()
     if (m_bStopped || !m_pWindow)
         return;
     Step();
+    if (m_handOver)
+        HandOver();
     if (m_motion.m_bDrawn) {
         if (CFrameBitmap* pBitmap = m_animation.GetFrame(m_motion.m_nFrame)) {
             m_animation.Palette().Select(m_screenDC, false);
@@ -102,18 +184,18 @@ void CPlayerWnd::Draw()
         }
     }
     EraseTrail();
-    m_pWindow->flush();
+    View().flush();
 }
 
-void CPlayerWnd::Repaint(platform::Rect area)
+void CPlayerWnd::Repaint(platform::Window& target, platform::Rect area)
 {
-    m_pWindow->fill(area, kBlack);
+    target.fill(area, kBlack);
     // The picture where it stands, not black until the next step: with a slow animation
     // that may be seconds away.
-    if (!m_bStopped && m_motion.m_bDrawn)
+    if (!m_bStopped && m_motion.m_bDrawn && &target == &View())
         if (CFrameBitmap* pBitmap = m_animation.GetFrame(m_motion.m_nFrame))
             Blit(*pBitmap);
-    m_pWindow->flush();
+    target.flush();
 }
 
 void CPlayerWnd::Blit(const CFrameBitmap& bitmap)
@@ -136,7 +218,7 @@ void CPlayerWnd::Blit(const CFrameBitmap& bitmap)
         dst.x = m_motion.m_nDrawX + dw - 1;
         dst.width = -dw;
     }
-    m_pWindow->blit(m_frame.view(), {0, 0, w, h}, dst);
+    View().blit(m_frame.view(), {0, 0, w, h}, dst);
 }
 
 void CPlayerWnd::EraseTrail()
@@ -144,7 +226,7 @@ void CPlayerWnd::EraseTrail()
     RECT strips[4];
     int n = TrailStrips(m_motion, m_animation.DisplayWidth(), m_animation.DisplayHeight(), strips);
     for (int i = 0; i < n; ++i)
-        m_pWindow->fill(ToRect(strips[i]), kBlack);
+        View().fill(ToRect(strips[i]), kBlack);
 }
 
 void CPlayerWnd::EndOnInput()
@@ -175,9 +257,11 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
         m_display.loop().quit(0);
         return;
     case EventType::Expose:
-        Repaint(event.area);
+        Repaint(*m_pWindow, event.area);
         return;
     case EventType::Resize:
+        if (!m_views.empty())
+            return; // the monitors keep their sizes
         m_motion.m_nMaxX = event.size.width - m_animation.DisplayWidth();
         m_motion.m_nMaxY = event.size.height - m_animation.DisplayHeight();
         m_pWindow->fill({0, 0, event.size.width + 1, event.size.height + 1}, kBlack);
@@ -216,6 +300,7 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
         break;
     }
     case EventType::KeyDown:
+    case EventType::MonitorsChanged:
         EndOnInput();
         break;
     default:

@@ -3,6 +3,7 @@
 // picture, draws the current frame and blackens the strips the old position left.
 
 #include "gfx/ColourPalette.h"
+#include "net/HandoffMessage.h"
 #include "player/Motion.h"
 
 #include "platform/image.h"
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace reelix {
 
@@ -42,7 +44,16 @@ public:
 
     CPlayerMotion& Motion() { return m_motion; }
     const CPlayerMotion& Motion() const { return m_motion; }
+    // A picture from a neighbouring machine comes in on the outermost monitor on its
+    // side: kind 1 (enter at the right edge) on the rightmost, kind 2 on the leftmost.
+    // Moves the picture there (erased where it was) and answers its motion.
+    CPlayerMotion& MotionForArrival(int32_t nKind);
     platform::Window* Window() { return m_pWindow.get(); }
+    // The monitors of a full-screen window are neighbours, left to right; the picture is
+    // on one of them at a time. Elsewhere the window is the one view.
+    size_t ViewCount() const { return m_views.empty() ? 1 : m_views.size(); }
+    size_t ViewIndex() const { return m_nView; }
+    platform::Window& View() { return m_views.empty() ? *m_pWindow : *m_views[m_nView]; }
     bool Stopped() const { return m_bStopped; }
     bool TimerRunning() const { return m_nTimer.has_value(); }
     const CPaletteDC& ScreenDC() const { return m_screenDC; }
@@ -53,8 +64,15 @@ private:
     void CheckPointer(platform::Point position);
     void EndOnInput();
     void EraseTrail();
-    // Black over the area, and the current frame where it was last drawn.
-    void Repaint(platform::Rect area);
+    // Black over the area of the window or a view, and the current frame where it was
+    // last drawn when that is there.
+    void Repaint(platform::Window& target, platform::Rect area);
+    // At an inner edge the monitor on that side takes the picture, by the hand-off rules
+    // between machines; at an outer edge the network neighbour is offered it.
+    void OnEdge(EEdge edge);
+    // The picture leaves this monitor (erased as when it goes away) and enters the next.
+    void HandOver();
+    void EnterView(size_t nView, const CHandoffMessage& message);
     void Blit(const CFrameBitmap& bitmap);
     CStepRules Rules() const;
 
@@ -62,6 +80,13 @@ private:
     CAnimation& m_animation;
     platform::WindowSpec m_spec;
     std::unique_ptr<platform::Window> m_pWindow;
+    std::vector<std::unique_ptr<platform::Window>> m_views; // children of m_pWindow, one per monitor
+    size_t m_nView = 0;                                      // where the picture is
+    struct CLocalHandoff {
+        size_t nTo;
+        CHandoffMessage message;
+    };
+    std::optional<CLocalHandoff> m_handOver; // met an inner edge in this step
     CPlayerMotion m_motion;
     CPaletteDC m_screenDC;
     std::unique_ptr<CPaletteSelector> m_pSelector;

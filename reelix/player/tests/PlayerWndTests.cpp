@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 using namespace reelix;
 
@@ -326,4 +327,105 @@ TEST_F(PlayerWndTest, PictureLargerThanAHostWindowIsStillDrawn)
         wnd->Draw();
     EXPECT_EQ(wnd->Motion().m_nDrawX, -10);
     EXPECT_EQ(NonBlack(Screen()).count, 30L * 20) << "the window shows the part of the picture that fits";
+}
+
+// Two monitors of different heights: neighbours, left to right, on one machine.
+struct TwoMonitorsTest : PlayerWndTest {
+    TwoMonitorsTest()
+    {
+        pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {400, 200});
+        pDisplay->set_monitors({{200, 0, 200, 150}, {0, 0, 200, 200}});
+    }
+    // The views follow the full-screen window in the display's list.
+    const platform::Image& ViewImage(size_t i) { return pDisplay->windows().at(i + 1)->contents(); }
+    // Every step draws the picture on one monitor at most, and only the picture.
+    void ExpectOnOneMonitorOnly()
+    {
+        long a = NonBlack(ViewImage(0)).count, b = NonBlack(ViewImage(1)).count;
+        ASSERT_TRUE(a == 0 || b == 0) << a << " and " << b;
+        ASSERT_LE(a + b, long(kW) * kH);
+    }
+};
+
+TEST_F(TwoMonitorsTest, ThePictureCrossesAtTheSameRelativeHeightAndBack)
+{
+    Start();
+    ASSERT_EQ(wnd->ViewCount(), 2u);
+    EXPECT_EQ(wnd->ViewIndex(), 0u);
+    EXPECT_EQ(wnd->Motion().m_nMaxX, 160);
+    EXPECT_EQ(wnd->Motion().m_nMaxY, 170);
+    CPlayerMotion& m = wnd->Motion();
+    m.m_x = 150;
+    m.m_y = 85; // half-way down the left monitor
+    m.m_nHeading = 0;
+    wnd->Draw(); // x 158
+    wnd->Draw(); // past 160: the right monitor takes it
+    ExpectOnOneMonitorOnly();
+    EXPECT_EQ(NonBlack(ViewImage(0)).count, 0);
+    EXPECT_EQ(wnd->ViewIndex(), 1u);
+    EXPECT_EQ(m.m_nMaxY, 120);
+    EXPECT_DOUBLE_EQ(m.m_x, 0);
+    EXPECT_DOUBLE_EQ(m.m_y, 60); // half-way down the right one
+    EXPECT_EQ(m.m_nHeading, 0);
+    wnd->Draw();
+    EXPECT_EQ(NonBlack(ViewImage(1)).count, long(kW) * kH);
+    EXPECT_EQ(NonBlack(ViewImage(1)).left, 8);
+
+    // Travelling left it comes back in just inside the left monitor's inner edge.
+    m.m_nHeading = 180;
+    for (int i = 0; i < 3 && wnd->ViewIndex() == 1; ++i) {
+        wnd->Draw();
+        ExpectOnOneMonitorOnly();
+    }
+    EXPECT_EQ(wnd->ViewIndex(), 0u);
+    EXPECT_DOUBLE_EQ(m.m_x, 159);
+}
+
+TEST_F(TwoMonitorsTest, OuterEdgesBounceWithoutNeighboursAndNoStepDrawsTwice)
+{
+    g_bBouncing = false; // wandering, to reach every edge
+    Start();
+    std::set<size_t> visited;
+    for (int i = 0; i < 3000; ++i) {
+        wnd->Draw();
+        ExpectOnOneMonitorOnly();
+        visited.insert(wnd->ViewIndex());
+        const CPlayerMotion& m = wnd->Motion();
+        ASSERT_GE(m.m_x, 0);
+        ASSERT_LE(m.m_x, m.m_nMaxX);
+    }
+    EXPECT_EQ(visited.size(), 2u);
+}
+
+TEST_F(TwoMonitorsTest, ANeighbourMachineHandsInOnTheOuterMonitorOfItsSide)
+{
+    Start();
+    wnd->Draw();
+    ASSERT_GT(NonBlack(ViewImage(0)).count, 0);
+    // Entering at the right edge: the rightmost monitor, erased where it was shown.
+    CPlayerMotion& m = wnd->MotionForArrival(kKindEnterRight);
+    EXPECT_EQ(wnd->ViewIndex(), 1u);
+    EXPECT_EQ(m.m_nMaxX, 160);
+    EXPECT_EQ(m.m_nMaxY, 120);
+    EXPECT_EQ(NonBlack(ViewImage(0)).count, 0);
+    CArrival arrival = ReceiveMessage(MakeHandoff(kKindEnterRight, 0, 100, 180), m.m_nMaxX, m.m_nMaxY);
+    m.m_x = arrival.x;
+    m.m_y = arrival.y;
+    m.m_nHeading = arrival.nHeading;
+    wnd->Draw();
+    ExpectOnOneMonitorOnly();
+    EXPECT_GT(NonBlack(ViewImage(1)).count, 0);
+    // An acknowledgement moves nothing.
+    EXPECT_EQ(&wnd->MotionForArrival(kKindAck), &m);
+    EXPECT_EQ(wnd->ViewIndex(), 1u);
+}
+
+TEST_F(TwoMonitorsTest, AMonitorChangeEndsTheSaver)
+{
+    Start();
+    platform::Event e;
+    e.type = platform::EventType::MonitorsChanged;
+    Inject(e);
+    EXPECT_TRUE(wnd->Stopped());
+    EXPECT_TRUE(pDisplay->loop().quitting());
 }
