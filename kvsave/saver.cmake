@@ -34,6 +34,11 @@ target_link_libraries(kvsave_shell PUBLIC kvsave_appended platform Threads::Thre
 
 add_executable(kvsave ${CMAKE_CURRENT_SOURCE_DIR}/saver/main.cpp)
 target_link_libraries(kvsave PRIVATE kvsave_shell)
+if(WIN32)
+  # kvsave.scr: string 1 (the slot kvpack rewrites), the icon and the version.
+  target_link_libraries(kvsave PRIVATE winmm)
+  savers_windows_saver(kvsave ${CMAKE_CURRENT_SOURCE_DIR}/saver/kvsave.rc kvsave sprites 206020 e04040)
+endif()
 
 savers_add_test(kvsave_saver_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/saver/tests/CommandLineTest.cpp

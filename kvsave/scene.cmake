@@ -27,7 +27,11 @@ savers_add_test(kvsave_scene_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene/tests/SceneTest.cpp
   LIBS kvsave_core)
 
-# kvpack, the authoring tool. Its logic lives in kvpack_lib for the tests.
+# kvpack, the authoring tool (a Linux program: it also makes the Windows savers). Its logic
+# lives in kvpack_lib for the tests.
+if(WIN32)
+  return()
+endif()
 find_package(PNG REQUIRED)
 set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp

@@ -7,26 +7,36 @@ configure_file(${PLATFORM_CORE_DIR}/include/platform/version.h.in ${CMAKE_BINARY
 add_library(platform_version INTERFACE)
 target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
-pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
-  ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
   ${PLATFORM_CORE_DIR}/src/monitors.cpp
+  ${PLATFORM_CORE_DIR}/src/profile.cpp
+  ${PLATFORM_CORE_DIR}/src/rand15.cpp
+  ${PLATFORM_CORE_DIR}/src/setting_options.cpp)
+target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
+target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)
+
+if(WIN32)
+  # The system services, windows, dialogs and text of Windows.
+  include(${PLATFORM_CORE_DIR}/win32/win32.cmake)
+  return()
+endif()
+
+# The system services of Linux.
+pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
+target_sources(platform_base PRIVATE
+  ${PLATFORM_CORE_DIR}/src/file.cpp
+  ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/png.cpp
   ${PLATFORM_CORE_DIR}/src/process.cpp
-  ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/profile_store.cpp
-  ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
-  ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
-  ${PLATFORM_CORE_DIR}/src/setting_options.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)
-target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
-target_link_libraries(platform_base PUBLIC Threads::Threads platform_version PRIVATE PkgConfig::PLATFORM_PNG)
+target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)
 
 # platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.
 find_package(CLI11 REQUIRED)

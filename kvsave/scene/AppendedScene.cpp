@@ -2,9 +2,9 @@
 
 #include "scene/KvsaveDoc.h"
 
-#include <climits>
+#include "platform/process.h"
+
 #include <cstring>
-#include <unistd.h>
 
 namespace kvsave {
 
@@ -36,18 +36,8 @@ void SplitTitleAndNotice(const std::string& text, std::string* title, std::strin
 
 std::string ModulePath()
 {
-    // The whole path, however long it is.
-    std::string path(PATH_MAX, '\0');
-    for (;;) {
-        ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-        if (n < 0)
-            return "/proc/self/exe";
-        if (size_t(n) < path.size()) {
-            path.resize(size_t(n));
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
+    std::filesystem::path path = platform::self_executable_path();
+    return path.empty() ? platform::self_executable_file().string() : path.string();
 }
 
 bool CKvsaveDoc::LoadFromModule(std::string* error)
@@ -60,11 +50,12 @@ bool CKvsaveDoc::LoadFromModule(std::string* error)
             *error = path + ": no scene is appended to this player (make a saver with kvpack)";
         return false;
     }
-    // Opened through /proc/self/exe: the running file even if its path has changed since.
-    if (LoadFromFile("/proc/self/exe", offset, error))
+    // The running file even if its path has changed since (/proc/self/exe on Linux).
+    const std::string self = platform::self_executable_file().string();
+    if (LoadFromFile(self, offset, error))
         return true;
-    if (error && error->rfind("/proc/self/exe", 0) == 0)
-        error->replace(0, std::strlen("/proc/self/exe"), path);
+    if (error && error->rfind(self, 0) == 0)
+        error->replace(0, self.size(), path);
     return false;
 }
 

@@ -12,6 +12,11 @@ std::filesystem::path self_executable_path()
     return ec ? std::filesystem::path() : path;
 }
 
+std::filesystem::path self_executable_file()
+{
+    return "/proc/self/exe";
+}
+
 std::string program_name()
 {
     return program_invocation_short_name;

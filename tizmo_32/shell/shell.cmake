@@ -10,8 +10,8 @@ target_link_libraries(tizmo_32_settings PUBLIC tizmo_32_core platform_base)
 add_library(tizmo_32_shell STATIC shell/Resources.cpp shell/ScrnSav.cpp shell/TizmoSavWnd.cpp shell/Program.cpp)
 target_link_libraries(tizmo_32_shell PUBLIC tizmo_32_settings platform)
 
-# Programs need the X11 backend to link.
-if(NOT TARGET platform_x11)
+# Programs need a windowing backend to link.
+if(NOT TARGET platform_x11 AND NOT TARGET platform_win32)
   message(STATUS "tizmo_32: no X11 backend yet, the program and its shell tests are skipped")
   return()
 endif()
@@ -19,5 +19,12 @@ endif()
 add_executable(tizmo_32_saver shell/main.cpp)
 target_link_libraries(tizmo_32_saver PRIVATE tizmo_32_shell)
 set_target_properties(tizmo_32_saver PROPERTIES OUTPUT_NAME tizmo_32)
+if(WIN32)
+  # tizmo_32.scr: string 1, the icon and the version; exactly the seven figure functions exported.
+  target_link_options(tizmo_32_saver PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/resources/tizmo_32.def)
+  savers_windows_saver(tizmo_32_saver ${CMAKE_CURRENT_SOURCE_DIR}/resources/tizmo_32.rc tizmo_32 stereo 2040a0 f0e060)
+endif()
 
-savers_add_test(tizmo_32_shell_tests SOURCES tests/shell_test.cpp LIBS tizmo_32_shell)
+if(NOT WIN32) # the tests set up XDG folders and X displays
+  savers_add_test(tizmo_32_shell_tests SOURCES tests/shell_test.cpp LIBS tizmo_32_shell)
+endif()

@@ -1,13 +1,36 @@
 // The exported figure library, loaded as another program would load it.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+// libtizmo_32.so on Linux; on Windows the saver itself, loaded with LoadLibrary.
+#ifdef _WIN32
+const char* const kLibraryFile = "/bin/tizmo_32.scr";
+void* open_library(const std::string& path) { return LoadLibraryA(path.c_str()); }
+void* find_symbol(void* handle, const char* name)
+{
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+std::string library_error() { return "LoadLibrary failed: " + std::to_string(GetLastError()); }
+#else
+const char* const kLibraryFile = "/lib/libtizmo_32.so";
+void* open_library(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* find_symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void close_library(void* handle) { dlclose(handle); }
+std::string library_error() { return dlerror(); }
+#endif
 
 struct Library {
     using Version = char* (*)(char*);
@@ -20,22 +43,22 @@ struct Library {
     Library()
     {
         const char* build = std::getenv("SAVERS_BUILD_DIR");
-        std::string path = std::string(build ? build : "build") + "/lib/libtizmo_32.so";
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string path = std::string(build ? build : "build") + kLibraryFile;
+        handle = open_library(path);
         if (!handle)
             return;
-        version = reinterpret_cast<Version>(dlsym(handle, "_GetLibVersion"));
-        init = reinterpret_cast<Void>(dlsym(handle, "_InitFigureTitles"));
-        unload = reinterpret_cast<Void>(dlsym(handle, "_UnloadFigureTitles"));
-        count = reinterpret_cast<Count>(dlsym(handle, "_GetFigureCount"));
-        index = reinterpret_cast<Index>(dlsym(handle, "_GetFigureIndex"));
-        title = reinterpret_cast<Title>(dlsym(handle, "_GetFigureTitle"));
-        level = reinterpret_cast<Level>(dlsym(handle, "_GetFigureLevel"));
+        version = reinterpret_cast<Version>(find_symbol(handle, "_GetLibVersion"));
+        init = reinterpret_cast<Void>(find_symbol(handle, "_InitFigureTitles"));
+        unload = reinterpret_cast<Void>(find_symbol(handle, "_UnloadFigureTitles"));
+        count = reinterpret_cast<Count>(find_symbol(handle, "_GetFigureCount"));
+        index = reinterpret_cast<Index>(find_symbol(handle, "_GetFigureIndex"));
+        title = reinterpret_cast<Title>(find_symbol(handle, "_GetFigureTitle"));
+        level = reinterpret_cast<Level>(find_symbol(handle, "_GetFigureLevel"));
     }
     ~Library()
     {
         if (handle)
-            dlclose(handle);
+            close_library(handle);
     }
     bool complete() const { return handle && version && init && unload && count && index && title && level; }
 
@@ -52,7 +75,7 @@ class FigureLibrary : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(lib.complete()) << dlerror();
+        ASSERT_TRUE(lib.complete()) << library_error();
         lib.init();
         std::memset(buffer, '#', sizeof buffer);
     }
@@ -68,7 +91,23 @@ protected:
 TEST_F(FigureLibrary, ExportsOnlyTheSevenNames)
 {
     // Internal C++ symbols stay hidden.
-    EXPECT_EQ(dlsym(lib.handle, "_ZN5tizmo12figure_levelEiiiiii"), nullptr);
+    EXPECT_EQ(find_symbol(lib.handle, "_ZN5tizmo12figure_levelEiiiiii"), nullptr);
+#ifdef _WIN32
+    // The export directory holds exactly the seven names.
+    auto* base = static_cast<const uint8_t*>(lib.handle);
+    auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE(dir.VirtualAddress, 0u);
+    auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    auto* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    std::vector<std::string> found;
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        found.push_back(reinterpret_cast<const char*>(base + names[i]));
+    EXPECT_EQ(found, (std::vector<std::string>{"_GetFigureCount", "_GetFigureIndex", "_GetFigureLevel",
+                                               "_GetFigureTitle", "_GetLibVersion", "_InitFigureTitles",
+                                               "_UnloadFigureTitles"}));
+#endif
 }
 
 TEST_F(FigureLibrary, VersionIsFiveBytes)
@@ -148,6 +187,19 @@ TEST_F(FigureLibrary, TitlesNeedATable)
     lib.init(); // a second table replaces the first
     lib.title(0, buffer, 64);
     EXPECT_STREQ(buffer, "Round Crater");
+}
+
+TEST_F(FigureLibrary, LevelsAreTheSameOnEveryBuild)
+{
+    // A digest of every figure over a grid, rotations included: the Linux library and the
+    // Windows saver's exports must give this same number.
+    uint32_t digest = 2166136261u;
+    for (int figure = 0; figure <= 24; ++figure)
+        for (int rotation : {0, 45, 90, 200})
+            for (int y = 0; y < 480; y += 7)
+                for (int x = 0; x < 640; x += 5)
+                    digest = (digest ^ uint32_t(lib.level(x, y, 320, 240, rotation, figure))) * 16777619u;
+    EXPECT_EQ(digest, 3013568200u);
 }
 
 TEST_F(FigureLibrary, LevelNeedsNoTable)

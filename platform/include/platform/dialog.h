@@ -70,7 +70,7 @@ enum class ScrollCode { LineLeft, LineRight, PageLeft, PageRight, ThumbPosition,
 
 // A modal dialog: the controls' state lives here, so a dialog's logic (set-up, enabling
 // rules, what OK stores) runs and is tested without a display; run_modal() shows it with
-// FLTK and keeps both sides in step. Subclasses override the hooks.
+// FLTK (a Win32 dialog on Windows) and keeps both sides in step. Subclasses override the hooks.
 class Dialog {
 public:
     explicit Dialog(DialogTemplate dialog_template);
@@ -157,6 +157,7 @@ private:
     bool m_ended = false;
     int m_result = 0;
     friend class FltkDialogView;
+    friend class Win32DialogView;
 };
 
 // A message box with one OK button; also printed on stderr. Works without a display.

@@ -8,6 +8,10 @@ namespace platform {
 // The running program's own file (/proc/self/exe), for savers that read data appended to it.
 std::filesystem::path self_executable_path();
 
+// A path that opens the running program's own file: /proc/self/exe on Linux, which stays
+// right when the file is renamed while it runs; the module's file on Windows.
+std::filesystem::path self_executable_file();
+
 // The program's short name, for messages ("tizmo_32").
 std::string program_name();
 

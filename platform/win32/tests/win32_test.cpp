@@ -1,0 +1,111 @@
+// The Win32 backend under Wine: key codes, settings files where Windows keeps them and
+// as the Win32 profile calls read them, the module path, the instance claim.
+#include "platform/process.h"
+#include "platform/profile.h"
+
+#include "../win32.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+TEST(Win32Keys, VirtualKeysBecomeTheCommonCodes)
+{
+    struct Case {
+        WPARAM vk;
+        LPARAM flags;
+        uint32_t code;
+    } cases[] = {
+        {'A', 0, 'a'},
+        {'Z', 0, 'z'},
+        {'7', 0, '7'},
+        {VK_ESCAPE, 0, key::Escape},
+        {VK_RETURN, 0, key::Return},
+        {VK_F1, 0, key::F1},
+        {VK_F12, 0, key::F1 + 11},
+        {VK_MENU, 0, key::AltLeft},
+        {VK_MENU, LPARAM(1) << 24, key::AltRight},
+        {VK_CONTROL, LPARAM(1) << 24, key::ControlRight},
+        {VK_SHIFT, LPARAM(0x36) << 16, key::ShiftRight},
+        {VK_LEFT, 0, key::Left},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(win32::key_code(c.vk, c.flags), c.code) << c.vk;
+    // Keys without a name of their own still differ from each other and from the named ones.
+    EXPECT_NE(win32::key_code(VK_NUMPAD1, 0), win32::key_code(VK_NUMPAD2, 0));
+    EXPECT_GT(win32::key_code(VK_NUMPAD1, 0), 0xffffu);
+}
+
+class Win32Settings : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("savers_win32_" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+};
+
+TEST_F(Win32Settings, UnderAppDataWithTheWindowsFolderAsTheOlderPlace)
+{
+    wchar_t appdata[MAX_PATH];
+    ASSERT_GT(GetEnvironmentVariableW(L"APPDATA", appdata, MAX_PATH), 0u);
+    wchar_t windows[MAX_PATH];
+    ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+    EXPECT_EQ(config_path("tizmo_32/tizmoscr.ini"), fs::path(appdata) / "tizmo_32/tizmoscr.ini");
+    Profile profile = settings_profile("kvsave/kvss.ini");
+    EXPECT_EQ(profile.file(), fs::path(appdata) / "kvsave/kvss.ini");
+}
+
+TEST_F(Win32Settings, TheWin32ProfileCallsReadWhatIsWrittenAndTheOtherWayRound)
+{
+    const fs::path file = dir / "tizmoscr.ini";
+    Profile profile(file);
+    ASSERT_TRUE(profile.write_int("Settings", "Delay", 5));
+    ASSERT_TRUE(profile.write_int("Settings", "Zmax", 40));
+    EXPECT_EQ(GetPrivateProfileIntW(L"Settings", L"Delay", 10, file.wstring().c_str()), 5u);
+    EXPECT_EQ(GetPrivateProfileIntW(L"settings", L"ZMAX", 63, file.wstring().c_str()), 40u);
+
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Settings", L"Zmin", L"3", file.wstring().c_str()));
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.wstring().c_str()); // flush Wine's cache
+    EXPECT_EQ(Profile(file).get_int("Settings", "Zmin", 0), 3);
+    EXPECT_EQ(Profile(file).get_int("Settings", "Delay", 10), 5);
+}
+
+TEST_F(Win32Settings, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
+{
+    const fs::path file = dir / "kvss.ini";
+    std::ofstream(file) << "[settings]\nspeed=40\n";
+    Profile profile(file);
+    ASSERT_TRUE(profile.write_int("settings", "speed", 70));
+    EXPECT_EQ(Profile(file).get_int("settings", "speed", 100), 70);
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        entries += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(Win32Process, ModulePathIsTheProgramsOwnFile)
+{
+    fs::path self = self_executable_path();
+    EXPECT_EQ(self.filename(), "platform_base_test.exe");
+    EXPECT_TRUE(fs::exists(self));
+    EXPECT_EQ(program_name(), "platform_base_test");
+}
+
+TEST(Win32Display, OneInstanceClaimPerName)
+{
+    win32::Win32Display display;
+    const std::string name = "win32_test_" + std::to_string(GetCurrentProcessId());
+    EXPECT_FALSE(display.instance_claimed(name));
+    EXPECT_TRUE(display.claim_instance(name));
+    EXPECT_TRUE(display.claim_instance(name)); // ours already
+    EXPECT_TRUE(display.instance_claimed(name));
+    win32::Win32Display other;
+    EXPECT_FALSE(other.claim_instance(name));
+}
