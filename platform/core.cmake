@@ -34,6 +34,7 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/process.cpp
   ${PLATFORM_CORE_DIR}/src/profile_store.cpp
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
+  ${PLATFORM_CORE_DIR}/src/ticks.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
   ${PLATFORM_CORE_DIR}/src/udp.cpp)
 target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)

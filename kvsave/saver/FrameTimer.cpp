@@ -3,7 +3,6 @@
 #include "platform/loop.h"
 #include "platform/time.h"
 
-#include <chrono>
 
 namespace kvsave {
 
@@ -17,6 +16,7 @@ void FrameTimer::Start(platform::Loop& loop, int speed, std::function<void()> fr
         m_inFrame = false;
     };
     m_stop = false;
+    m_ticks = std::make_unique<platform::PeriodicTicks>(kPeriodMs);
     m_thread = std::thread([this, speed] { Run(speed); });
 }
 
@@ -24,11 +24,8 @@ void FrameTimer::Stop()
 {
     if (!m_thread.joinable())
         return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
+    m_stop = true;
+    m_ticks->stop();
     // Inside a frame the sender waits for this very frame: it sees the stop once the frame
     // returns, and is joined on the next Stop or at destruction.
     if (m_inFrame)
@@ -40,21 +37,11 @@ void FrameTimer::Stop()
 
 void FrameTimer::Run(int speed)
 {
-    using clock = std::chrono::steady_clock;
     FramePacer pacer(speed);
-    auto next = clock::now() + std::chrono::milliseconds(kPeriodMs);
-    std::unique_lock lock(m_mutex);
-    while (!m_stop) {
-        if (m_wake.wait_until(lock, next, [this] { return m_stop; }))
-            break;
-        lock.unlock();
-        if (pacer.Due(platform::tick_count()) && !m_loop->send(m_frame)) {
-            lock.lock();
+    // A frame that takes longer than the period delays the next event; no catching up.
+    while (!m_stop && m_ticks->wait()) {
+        if (pacer.Due(platform::tick_count()) && !m_loop->send(m_frame))
             break; // the hand-over was closed: the loop is stopping us
-        }
-        // A frame that took longer than the period delays the next event; no catching up.
-        next = std::max(next + std::chrono::milliseconds(kPeriodMs), clock::now());
-        lock.lock();
     }
 }
 

@@ -1,14 +1,16 @@
 #pragma once
-// The full-screen animation timer: a 20 ms periodic event on a thread of its own. Each
+// The full-screen animation timer: a 20 ms periodic event on a thread of its own (the
+// multimedia timer's on Windows). Each
 // event applies the pacing rule and hands the frame to the loop thread with a blocking
 // send, so the scene is only ever touched on the loop thread and frames never overlap.
 
 #include "saver/FramePacer.h"
 
+#include "platform/ticks.h"
+
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <thread>
 
 namespace platform {
@@ -39,9 +41,8 @@ private:
     platform::Loop* m_loop = nullptr;
     std::function<void()> m_frame;
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
+    std::unique_ptr<platform::PeriodicTicks> m_ticks;
+    std::atomic<bool> m_stop = false;
     bool m_inFrame = false; // loop thread only
 };
 

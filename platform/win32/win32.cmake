@@ -5,7 +5,9 @@ set(PLATFORM_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The Win32 backe
 
 target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/loop_wait.cpp
-  ${PLATFORM_WIN32_DIR}/system.cpp)
+  ${PLATFORM_WIN32_DIR}/system.cpp
+  ${PLATFORM_WIN32_DIR}/ticks.cpp)
+target_link_libraries(platform_base PUBLIC winmm)
 
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_DIR}/display.cpp ${PLATFORM_WIN32_DIR}/window.cpp)
 target_link_libraries(platform_win32 PUBLIC platform_base gdi32 user32)
