@@ -36,7 +36,8 @@ find_package(PNG REQUIRED)
 set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kvpack/WindowsStrings.cpp)
 add_library(kvpack_lib STATIC ${kvpack_lib_sources})
 target_link_libraries(kvpack_lib PUBLIC kvsave_core platform_tool PNG::PNG)
 add_executable(kvpack

@@ -4,6 +4,7 @@
 #include "kvpack/Commands.h"
 #include "kvpack/Description.h"
 #include "kvpack/SaverFile.h"
+#include "kvpack/WindowsStrings.h"
 #include "scene/KvsaveDoc.h"
 #include "sprite/Sprite.h"
 
@@ -87,6 +88,10 @@ int RunInfo(const InfoOptions& o)
         out << "saver: " << path << "\n"
             << "title and notice: " << Quoted(slot.titleAndNotice) << "\n"
             << "scene offset: " << slot.sceneOffset << "\n";
+        std::string listed;
+        if (IsWindowsProgram(file))
+            out << "Windows string 1: "
+                << (ReadWindowsString1(file, &listed, &error) ? Quoted(listed) : "(" + error + ")") << "\n";
         if (slot.sceneOffset == 0) {
             std::cout << out.str();
             return Fail(path + ": no scene is appended (a bare player)");

@@ -1,4 +1,5 @@
 #include "kvpack/SaverFile.h"
+#include "kvpack/WindowsStrings.h"
 
 #include "scene/AppendedScene.h"
 #include "scene/KvsaveDoc.h"
@@ -142,6 +143,9 @@ bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& title
     uint8_t* t = saver->data() + slot.position + kvsave::kSlotTitleField;
     std::memset(t, 0, kvsave::kTitleSlotSize);
     std::memcpy(t, titleAndNotice.data(), titleAndNotice.size());
+    // A Windows player: the host lists the saver by its string 1.
+    if (IsWindowsProgram(*saver) && !WriteWindowsString1(saver, titleAndNotice, error))
+        return false;
     saver->insert(saver->end(), scene.begin(), scene.end());
     return true;
 }

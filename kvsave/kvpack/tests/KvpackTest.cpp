@@ -2,12 +2,14 @@
 #include "kvpack/Description.h"
 #include "kvpack/ImageFile.h"
 #include "kvpack/SaverFile.h"
+#include "kvpack/WindowsStrings.h"
 #include "scene/KvsaveDoc.h"
 #include "sprite/Sprite.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -276,6 +278,152 @@ TEST(SaverFile, PackExtractAndRepack)
     cut.resize(cut.size() - 3);
     EXPECT_FALSE(SceneOfSaver(cut, &back, &error));
     EXPECT_NE(error.find("cannot be read"), std::string::npos);
+}
+
+// A Windows player as the linker lays one out: a PE32+ header, one .rsrc section whose
+// string table holds strings 0 (empty) and 1 (`length` NULs) in each of `languages`, and
+// the data slot behind it.
+Bytes WindowsPlayer(std::vector<uint16_t> languages = {1036}, uint16_t length = 61)
+{
+    Bytes b(0x200, 0);
+    auto put16 = [&](size_t at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
+    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+    b[0] = 'M', b[1] = 'Z';
+    put32(0x3C, 0x40);
+    put32(0x40, 0x4550);
+    put16(0x44, 0x8664);
+    put16(0x46, 1);     // sections
+    put16(0x54, 0xF0);  // optional header size
+    const size_t opt = 0x58, section = opt + 0xF0;
+    put16(opt, 0x20B);
+    put32(opt + 108, 16);
+    // The resource tree: type 6, block 1, one entry per language, their data entries, the blocks.
+    Bytes r(0x40 + 8 * languages.size(), 0);
+    auto r16 = [&](size_t at, uint32_t v) { r[at] = uint8_t(v); r[at + 1] = uint8_t(v >> 8); };
+    auto r32 = [&](size_t at, uint32_t v) { r16(at, v & 0xFFFF); r16(at + 2, v >> 16); };
+    r16(14, 1), r32(16, 6), r32(20, 0x80000018);
+    r16(0x18 + 14, 1), r32(0x18 + 16, 1), r32(0x18 + 20, 0x80000000 | 0x30);
+    r16(0x30 + 14, uint32_t(languages.size()));
+    const size_t entries = r.size(), blockSize = 2 + 2 + 2 * length + 14 * 2;
+    r.resize(entries + 16 * languages.size());
+    for (size_t i = 0; i < languages.size(); ++i) {
+        r32(0x40 + 8 * i, languages[i]);
+        r32(0x44 + 8 * i, uint32_t(entries + 16 * i));
+    }
+    const size_t blocks = r.size();
+    r.resize(blocks + blockSize * languages.size());
+    for (size_t i = 0; i < languages.size(); ++i) {
+        r32(entries + 16 * i, uint32_t(0x1000 + blocks + blockSize * i));
+        r32(entries + 16 * i + 4, uint32_t(blockSize));
+        r16(blocks + blockSize * i + 2, length);
+    }
+    put32(opt + 112 + 16, 0x1000);
+    put32(opt + 112 + 20, uint32_t(r.size()));
+    std::memcpy(&b[section], ".rsrc", 5);
+    put32(section + 8, uint32_t(r.size()));
+    put32(section + 12, 0x1000);
+    put32(section + 16, uint32_t(r.size()));
+    put32(section + 20, 0x200);
+    b.insert(b.end(), r.begin(), r.end());
+    std::string slot = std::string("KvSave") + "SceneSlot";
+    slot.resize(84, '\0');
+    b.insert(b.end(), slot.begin(), slot.end());
+    return b;
+}
+
+TEST(WindowsStrings, TheSaverCarriesItsTitleInStringOneOfEveryLanguage)
+{
+    Bytes player = WindowsPlayer({1036, 1033}), saver;
+    std::string error, text;
+    ASSERT_TRUE(ReadWindowsString1(player, &text, &error)) << error;
+    EXPECT_EQ(text, "");
+    const std::string title = "Orchid\xC3\xA9" "e|(c) 1996 \xE2\x82\xAC";
+    ASSERT_TRUE(MakeSaver(player, SmallScene(), title, &saver, &error)) << error;
+    std::vector<WindowsString> found;
+    ASSERT_TRUE(FindWindowsString1(saver, &found, &error)) << error;
+    ASSERT_EQ(found.size(), 2u);
+    auto characters = [&](const WindowsString& s) {
+        return Bytes(saver.begin() + std::ptrdiff_t(s.offset), saver.begin() + std::ptrdiff_t(s.offset + 2 * s.length));
+    };
+    EXPECT_EQ(characters(found[1]), characters(found[0]));
+    EXPECT_EQ(found[1].length, 61u); // the length stays; NULs fill the rest
+    ASSERT_TRUE(ReadWindowsString1(saver, &text, &error)) << error;
+    EXPECT_EQ(text, title);
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;
+    EXPECT_EQ(slot.titleAndNotice, title);
+    // Repacking writes over the old text.
+    Bytes again;
+    ASSERT_TRUE(MakeSaver(saver, SmallScene(), "Court", &again, &error)) << error;
+    ASSERT_TRUE(ReadWindowsString1(again, &text, &error)) << error;
+    EXPECT_EQ(text, "Court");
+}
+
+TEST(WindowsStrings, AProgramOfTheCrossLinker)
+{
+    // windres and ld's layout: French and English string 1, a string 2 after it.
+    Bytes program, saver;
+    std::string error, text;
+    ASSERT_TRUE(ReadWholeFile("fuzz/corpus/kvpack_windows_strings_fuzzer/two-languages.exe", &program, &error)) << error;
+    ASSERT_TRUE(ReadWindowsString1(program, &text, &error)) << error;
+    EXPECT_EQ(text, "kvsave|seed");
+    const std::string other = "o\0t\0h\0e\0r\0";
+    const size_t at = std::search(program.begin(), program.end(), other.begin(), other.end()) - program.begin();
+    ASSERT_LT(at, program.size());
+    ASSERT_TRUE(WriteWindowsString1(&program, "Nouveau|titre", &error)) << error;
+    ASSERT_TRUE(ReadWindowsString1(program, &text, &error)) << error;
+    EXPECT_EQ(text, "Nouveau|titre");
+    EXPECT_EQ(std::string(program.begin() + std::ptrdiff_t(at), program.begin() + std::ptrdiff_t(at + other.size())), other);
+    EXPECT_FALSE(WriteWindowsString1(&program, std::string(21, 'x'), &error));
+}
+
+TEST(WindowsStrings, ATextLongerThanStringOneIsRefused)
+{
+    Bytes player = WindowsPlayer({1036}, 8), saver;
+    std::string error;
+    EXPECT_TRUE(MakeSaver(player, SmallScene(), "1234567", &saver, &error)) << error;
+    EXPECT_FALSE(MakeSaver(player, SmallScene(), "12345678", &saver, &error));
+    EXPECT_NE(error.find("holds 7"), std::string::npos) << error;
+}
+
+TEST(WindowsStrings, MalformedProgramsSayWhy)
+{
+    const Bytes good = WindowsPlayer();
+    auto with = [&](size_t at, uint32_t v) {
+        Bytes b = good;
+        for (int i = 0; i < 4; ++i)
+            b.at(at + i) = uint8_t(v >> (8 * i));
+        return b;
+    };
+    const size_t opt = 0x58, dirs = opt + 112, section = opt + 0xF0, rsrc = 0x200, entry = rsrc + 0x48;
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* error;
+    } cases[] = {
+        {"no MZ", Bytes(good.begin() + 2, good.end()), "not a Windows program"},
+        {"header beyond the end", with(0x3C, 0xFFFFFFF0), "no PE header"},
+        {"32-bit magic", with(opt, 0x10B), "no resource directory"},
+        {"unknown magic", with(opt, 0x999), "unknown optional header"},
+        {"no resources", with(dirs + 16, 0), "no resources"},
+        {"resources outside the section", with(dirs + 16, 0x5000), "outside its sections"},
+        {"raw data beyond the end", with(section + 20, 0x7FFFFFF0), "outside its sections"},
+        {"no string table", with(rsrc + 16, 5), "no string table"},
+        {"no block 1", with(rsrc + 0x18 + 16, 2), "no string 1"},
+        {"a huge entry count", with(rsrc + 0x30 + 12, 0xFFFF0000), "no string 1"},
+        {"block beyond the section", with(entry, 0x1000 + 0x7FFF), "outside its sections"},
+        {"a data entry for a subfolder", with(rsrc + 0x44, 0x80000048), "malformed"},
+        {"string 0 over the block", with(rsrc + 0x58, 0xFFFF), "no string 1"},
+        {"cut in the headers", Bytes(good.begin(), good.begin() + 0x80), "no resource directory"},
+        {"cut in the resources", Bytes(good.begin(), good.begin() + 0x220), "outside its sections"},
+    };
+    for (const auto& c : cases) {
+        std::vector<WindowsString> found;
+        std::string error;
+        EXPECT_FALSE(FindWindowsString1(c.file, &found, &error)) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(found.empty()) << c.what;
+    }
 }
 
 TEST(SaverFile, TheMarkersLettersInTitlesAreNoSecondSlot)

@@ -1,0 +1,230 @@
+#include "kvpack/WindowsStrings.h"
+
+namespace kvpack {
+
+namespace {
+
+constexpr uint32_t kStringType = 6; // RT_STRING
+constexpr uint32_t kSubdirectory = 0x80000000u;
+
+struct Reader {
+    const Bytes& b;
+    bool ok = true;
+    uint32_t u16(size_t at)
+    {
+        if (at > b.size() || b.size() - at < 2) {
+            ok = false;
+            return 0;
+        }
+        return b[at] | (b[at + 1] << 8);
+    }
+    uint32_t u32(size_t at) { return u16(at) | (u16(at + 2) << 16); }
+};
+
+struct Section {
+    uint32_t address, size, raw, raw_size;
+};
+
+// The file offset of `length` bytes at virtual address `rva`, or SIZE_MAX when no section
+// holds them all.
+size_t FileOffset(const std::vector<Section>& sections, size_t file_size, uint64_t rva, uint64_t length)
+{
+    for (const Section& s : sections) {
+        const uint64_t end = uint64_t(s.address) + s.raw_size;
+        if (rva >= s.address && rva + length <= end && uint64_t(s.raw) + (rva - s.address) + length <= file_size)
+            return size_t(s.raw + (rva - s.address));
+    }
+    return SIZE_MAX;
+}
+
+std::u16string Utf16(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t c = uint8_t(text[i]);
+        uint32_t code = c;
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool valid = n > 0 && i + n <= text.size();
+        if (valid && n > 1) {
+            code = c & (0x7F >> n);
+            for (size_t k = 1; k < n; ++k) {
+                const uint8_t d = uint8_t(text[i + k]);
+                valid = valid && (d >> 6) == 2;
+                code = (code << 6) | (d & 0x3F);
+            }
+        }
+        if (!valid) { // not UTF-8: the byte as Latin-1
+            code = c;
+            n = 1;
+        }
+        if (code >= 0x10000) {
+            code -= 0x10000;
+            out += char16_t(0xD800 + (code >> 10));
+            out += char16_t(0xDC00 + (code & 0x3FF));
+        } else {
+            out += char16_t(code);
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t code = text[i];
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (code < 0x80) {
+            out += char(code);
+        } else if (code < 0x800) {
+            out += char(0xC0 | (code >> 6));
+            out += char(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += char(0xE0 | (code >> 12));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        } else {
+            out += char(0xF0 | (code >> 18));
+            out += char(0x80 | ((code >> 12) & 0x3F));
+            out += char(0x80 | ((code >> 6) & 0x3F));
+            out += char(0x80 | (code & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsWindowsProgram(const Bytes& file)
+{
+    return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
+}
+
+bool FindWindowsString1(const Bytes& file, std::vector<WindowsString>* found, std::string* error)
+{
+    found->clear();
+    auto fail = [&](const char* why) {
+        *error = why;
+        found->clear();
+        return false;
+    };
+    Reader r {file};
+    if (!IsWindowsProgram(file))
+        return fail("not a Windows program");
+    const size_t pe = r.u32(0x3C);
+    if (!r.ok || r.u32(pe) != 0x4550) // "PE\0\0"
+        return fail("not a Windows program: no PE header");
+    const uint32_t section_count = r.u16(pe + 6), optional_size = r.u16(pe + 20);
+    const size_t optional = pe + 24;
+    const uint32_t magic = r.u16(optional);
+    size_t directories = 0, directory_count = 0;
+    if (magic == 0x20B) { // PE32+
+        directory_count = r.u32(optional + 108);
+        directories = optional + 112;
+    } else if (magic == 0x10B) {
+        directory_count = r.u32(optional + 92);
+        directories = optional + 96;
+    } else {
+        return fail("not a Windows program: unknown optional header");
+    }
+    if (!r.ok || directory_count < 3 || directories + 3 * 8 > optional + optional_size)
+        return fail("the program has no resource directory");
+    const uint32_t resources = r.u32(directories + 16), resources_size = r.u32(directories + 20);
+    std::vector<Section> sections;
+    for (uint32_t i = 0; i < section_count && r.ok; ++i) {
+        const size_t at = optional + optional_size + size_t(i) * 40;
+        sections.push_back({r.u32(at + 12), r.u32(at + 8), r.u32(at + 20), r.u32(at + 16)});
+    }
+    if (!r.ok)
+        return fail("the program's section table is cut off");
+    if (resources == 0 || resources_size < 16)
+        return fail("the program has no resources");
+    const size_t base = FileOffset(sections, file.size(), resources, resources_size);
+    if (base == SIZE_MAX)
+        return fail("the program's resources lie outside its sections");
+
+    // One level of the resource tree: the entry with that id, or every entry (id < 0).
+    auto entries = [&](uint32_t directory, int64_t id, std::vector<uint32_t>* out) {
+        out->clear();
+        if (uint64_t(directory) + 16 > resources_size)
+            return false;
+        const size_t d = base + directory;
+        const uint32_t count = r.u16(d + 12) + r.u16(d + 14);
+        if (uint64_t(directory) + 16 + uint64_t(count) * 8 > resources_size)
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t name = r.u32(d + 16 + size_t(i) * 8), target = r.u32(d + 20 + size_t(i) * 8);
+            if (id < 0 || name == uint32_t(id))
+                out->push_back(target);
+        }
+        return r.ok;
+    };
+    std::vector<uint32_t> types, blocks, languages;
+    if (!entries(0, kStringType, &types) || types.size() != 1 || !(types[0] & kSubdirectory))
+        return fail("the program has no string table");
+    // Strings 0 to 15 make block 1.
+    if (!entries(types[0] & ~kSubdirectory, 1, &blocks) || blocks.size() != 1 || !(blocks[0] & kSubdirectory))
+        return fail("the program has no string 1");
+    if (!entries(blocks[0] & ~kSubdirectory, -1, &languages) || languages.empty())
+        return fail("the program has no string 1");
+    for (uint32_t language : languages) {
+        if ((language & kSubdirectory) || uint64_t(language) + 16 > resources_size)
+            return fail("the program's string table is malformed");
+        const uint32_t rva = r.u32(base + language), size = r.u32(base + language + 4);
+        const size_t block = FileOffset(sections, file.size(), rva, size);
+        if (!r.ok || block == SIZE_MAX)
+            return fail("the program's string table lies outside its sections");
+        // Each string: a count of UTF-16 characters, then the characters; string 1 follows string 0.
+        const uint64_t skip = 2 + 2 * uint64_t(r.u16(block));
+        if (skip + 2 > size)
+            return fail("the program has no string 1");
+        const size_t length = r.u16(block + size_t(skip));
+        if (length == 0 || skip + 2 + 2 * uint64_t(length) > size)
+            return fail("the program has no string 1");
+        found->push_back({block + size_t(skip) + 2, length});
+    }
+    return true;
+}
+
+bool ReadWindowsString1(const Bytes& file, std::string* text, std::string* error)
+{
+    std::vector<WindowsString> found;
+    if (!FindWindowsString1(file, &found, error))
+        return false;
+    std::u16string s;
+    for (size_t i = 0; i < found[0].length; ++i) {
+        const char16_t c = char16_t(file[found[0].offset + 2 * i] | (file[found[0].offset + 2 * i + 1] << 8));
+        if (c == 0)
+            break;
+        s += c;
+    }
+    *text = Utf8(s);
+    return true;
+}
+
+bool WriteWindowsString1(Bytes* file, const std::string& text, std::string* error)
+{
+    std::vector<WindowsString> found;
+    if (!FindWindowsString1(*file, &found, error))
+        return false;
+    const std::u16string s = Utf16(text);
+    for (const WindowsString& at : found) {
+        if (s.size() >= at.length) {
+            *error = "title and notice are " + std::to_string(s.size()) + " characters; the program's string 1 holds " +
+                     std::to_string(at.length - 1);
+            return false;
+        }
+    }
+    for (const WindowsString& at : found) {
+        for (size_t i = 0; i < at.length; ++i) {
+            const char16_t c = i < s.size() ? s[i] : 0;
+            (*file)[at.offset + 2 * i] = uint8_t(c);
+            (*file)[at.offset + 2 * i + 1] = uint8_t(c >> 8);
+        }
+    }
+    return true;
+}
+
+} // namespace kvpack
