@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Settings.h"
 #include "hexsav.h"
+#include "resources.h"
 #include "saver/CommandLine.h"
 #include "saver/Settings.h"
 #include "shell/Settings.h"
@@ -161,6 +162,7 @@ std::string Reelix(std::vector<std::string> args)
 
 struct Saver {
     const char* description;
+    std::string label;   // the saver's own name, as its resources give it
     Parser parse;
     const platform::SettingOptions& table;
 };
@@ -170,10 +172,10 @@ struct Saver {
 TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
 {
     const Saver savers[] = {
-        {"tizmo_32", Tizmo, tizmo::SettingOptions()},
-        {"kvsave-sample", Kvsave, kvsave::SettingOptions()},
-        {"hexsav", Hexsav, SettingOptions()},
-        {"reelix", Reelix, reelix::SettingOptions()},
+        {"tizmo_32", "TIZMO", Tizmo, tizmo::SettingOptions()},   // its dialog's "TIZMO Screen Saver"
+        {"kvsave-sample", "", Kvsave, kvsave::SettingOptions()}, // the scene's title: the e2e test
+        {"hexsav", res::kAppTitle, Hexsav, SettingOptions()},
+        {"reelix", "Reelix", Reelix, reelix::SettingOptions()},
     };
     for (const Saver& s : savers) {
         SCOPED_TRACE(s.description);
@@ -183,6 +185,8 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
         ASSERT_FALSE(elements.empty());
         EXPECT_EQ(elements[0].tag, "screensaver");
         EXPECT_EQ(elements[0].attributes["name"], s.description);
+        if (!s.label.empty())
+            EXPECT_EQ(elements[0].attributes["_label"], s.label);
         bool root = false;
         for (const Element& e : elements)
             root |= e.tag == "command" && e.attributes.count("arg") && e.attributes.at("arg") == "--root";

@@ -61,7 +61,8 @@ dpmsEnabled:	False
 grabDesktopImages: False
 XS
     # The list comes from the helper the install offers users, so the host reads its output.
-    bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
+    # (kvpack, which names a kvpack saver after its scene, as installed: on the PATH)
+    PATH="$E2E_BUILD_DIR/bin:$PATH" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
         || e2e_fail "add-to-xscreensaver failed"
     grep -q "$HOST_BIN --root" "$HOST_HOME/.xscreensaver" || e2e_fail "add-to-xscreensaver wrote no line"
     [ "$(id -u)" = 0 ] && chown nobody "$HOST_HOME/.xscreensaver"

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# requires: tizmo_32_saver hexsav reelix kvsave_sample shotstat
+# requires: tizmo_32_saver hexsav reelix kvsave_sample kvpack shotstat
 # The real xscreensaver-settings reads our .xml files: a saver's Settings panel shows its
 # controls, a change there reaches the saver's command line, and the preview runs it.
 # hexsav: "Model: Cube" previews the cube; tizmo_32: clearing "Show figure name" passes
-# --no-name. The panel reads the descriptions only from /usr/share/xscreensaver/config,
-# so the test lends it ours in a private mount namespace: it needs root.
+# --no-name. Each panel is titled with the saver's own name (hexsav's "Zindor", the
+# scene's title for a kvpack saver). The panel reads the descriptions only from
+# /usr/share/xscreensaver/config, so the test lends it ours in a private mount namespace: it needs root.
 # HOST_SHOT_DIR=DIR keeps the screenshots, to look at.
 if [ -z "${E2E_PRIVATE_MOUNTS:-}" ]; then
     [ "$(id -u)" = 0 ] || { echo "[xscreensaver.settings] SKIP: needs root for a private mount" >&2; exit 77; }
@@ -74,7 +75,7 @@ pick_cube() {
     xdotool key Down Return
 }
 hexsav=$(e2e_bin hexsav)
-settings_panel "$hexsav" Hexsav pick_cube "--model cube"
+settings_panel "$hexsav" Zindor pick_cube "--model cube"
 e2e_until 10 preview_running "$hexsav" "--model cube" || e2e_fail "the preview does not run hexsav --model cube"
 drawn=0
 for i in $(seq 20); do
@@ -89,12 +90,14 @@ end_panel
 
 clear_name() { xdotool mousemove --window "$1" 38 152 click 1; }   # "Show figure name"
 tizmo=$(e2e_bin tizmo_32)
-settings_panel "$tizmo" "Tizmo.32" clear_name "--no-name"
+settings_panel "$tizmo" TIZMO clear_name "--no-name"
 end_panel
 
 # The other two open their panels too.
 look() { :; }
-for pair in "kvsave-sample:Kvsave.sample" "reelix:Reelix"; do
+title="$("$(e2e_bin kvpack)" info "$(e2e_bin kvsave-sample)" | sed -n 's/^title and notice: "\([^|]*\)|.*/\1/p')"
+[ -n "$title" ] || e2e_fail "kvpack info shows no title for kvsave-sample"
+for pair in "kvsave-sample:$title" "reelix:Reelix"; do
     settings_panel "$(e2e_bin "${pair%%:*}")" "${pair#*:}" look
     end_panel
 done
