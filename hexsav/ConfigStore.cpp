@@ -58,7 +58,12 @@ _sceneconfstruct ReadSceneConf(const platform::Profile& p, int* model)
 
 platform::Profile SettingsProfile()
 {
+#ifdef _WIN32
+    // as the program that sets the registry key "Tremwell" and is titled "Zindor"
+    return platform::Profile::registry("Software\\Tremwell\\Zindor");
+#else
     return platform::Profile(platform::config_path("Tremwell/Zindor.ini"));
+#endif
 }
 
 const platform::SettingOptions& SettingOptions()

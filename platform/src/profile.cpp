@@ -137,11 +137,29 @@ bool has_line_break(const std::string& s)
 
 } // namespace
 
+Profile Profile::registry(std::string key)
+{
+    Profile p(std::filesystem::path("HKEY_CURRENT_USER") / key);
+    p.m_registryKey = std::move(key);
+    return p;
+}
+
+// The stored value of a key, from the file or the registry.
+std::optional<std::string> Profile::stored(const std::string& section, const std::string& key) const
+{
+    if (in_registry())
+        return registry_read(m_registryKey, section, key);
+    std::optional<std::string_view> v = find_value(text(), section, key);
+    return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+}
+
 const std::string& Profile::text() const
 {
     if (m_loaded)
         return m_text;
     m_loaded = true;
+    if (in_registry())
+        return m_text;
     std::string text;
     std::filesystem::path from;
     if (read_current(&text, &m_readError, &from) == ReadResult::Failed)
@@ -178,7 +196,7 @@ const SettingValue* Profile::override_of(const std::string& section, const std::
 int Profile::get_int(const std::string& section, const std::string& key, int fallback) const
 {
     const SettingValue* given = override_of(section, key);
-    std::optional<std::string_view> value = given ? std::string_view(given->value) : find_value(text(), section, key);
+    std::optional<std::string> value = given ? given->value : stored(section, key);
     if (!value || value->empty())
         return fallback;
     // As GetPrivateProfileInt: an optional sign, then decimal digits up to the first
@@ -202,9 +220,11 @@ std::string Profile::get_string(const std::string& section, const std::string& k
     // given on the command line: taken as it stands, quotes and all
     if (const SettingValue* given = override_of(section, key))
         return given->value;
-    std::optional<std::string_view> value = find_value(text(), section, key);
+    std::optional<std::string> value = stored(section, key);
     if (!value)
         return fallback;
+    if (in_registry())
+        return *value; // a string value has no quotes to strip
     std::string_view v = *value;
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
@@ -214,6 +234,8 @@ std::string Profile::get_string(const std::string& section, const std::string& k
 bool Profile::write_string(const std::string& section, const std::string& key, const std::string& value,
                            std::string* error)
 {
+    if (in_registry())
+        return registry_write(m_registryKey, section, key, &value, nullptr, error);
     // A line break would cut the file into other lines than the ones written; names
     // that the reader would see differently are refused as well.
     std::string_view tsec = trim(section), tkey = trim(key);
@@ -296,6 +318,8 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
 
 bool Profile::write_int(const std::string& section, const std::string& key, int value, std::string* error)
 {
+    if (in_registry())
+        return registry_write(m_registryKey, section, key, nullptr, &value, error);
     return write_string(section, key, std::to_string(value), error);
 }
 

@@ -119,4 +119,19 @@ bool replace_file(const std::filesystem::path& link, const std::string& text, st
     return ok;
 }
 
+// --- no registry here
+
+std::optional<std::string> registry_read(const std::string&, const std::string&, const std::string&)
+{
+    return std::nullopt;
+}
+
+bool registry_write(const std::string& key, const std::string&, const std::string&, const std::string*, const int*,
+                    std::string* error)
+{
+    if (error)
+        *error = "cannot write HKEY_CURRENT_USER\\" + key + ": there is no registry on this system";
+    return false;
+}
+
 } // namespace platform

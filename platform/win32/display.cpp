@@ -13,6 +13,12 @@ std::unique_ptr<Display> Display::open(std::string* error)
 
 namespace win32 {
 
+namespace {
+
+constexpr int kOwnCursor = 131;
+
+} // namespace
+
 Win32Display::Win32Display()
 {
     m_loop.add_source(this);
@@ -62,7 +68,7 @@ void Win32Display::dispatch()
     }
 }
 
-const wchar_t* Win32Display::window_class(const std::string& name)
+const wchar_t* Win32Display::window_class(const std::string& name, bool opengl)
 {
     std::wstring wide = widen(name.empty() ? "SaversWindow" : name);
     auto it = m_classes.find(wide);
@@ -70,11 +76,14 @@ const wchar_t* Win32Display::window_class(const std::string& name)
         return it->c_str();
     WNDCLASSEXW wc {};
     wc.cbSize = sizeof wc;
-    wc.style = CS_SAVEBITS | CS_DBLCLKS;
+    wc.style = opengl ? CS_OWNDC | CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS : CS_SAVEBITS | CS_DBLCLKS;
     wc.lpfnWndProc = Win32Window::window_proc;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    // The program's own pointer (cursor 131 of its resources) when it has one.
+    wc.hCursor = LoadCursorW(wc.hInstance, MAKEINTRESOURCEW(kOwnCursor));
+    if (!wc.hCursor)
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.lpszClassName = wide.c_str();
     RegisterClassExW(&wc); // fails harmlessly when another display of this process has it

@@ -1,16 +1,21 @@
 # The Windows side of the platform layer (included by core.cmake, which made platform_base):
-# the system services, platform_win32 (GDI windows), platform_text (GDI fonts) and
-# platform_dialogs (Win32 dialogs from the same templates).
+# the system services, platform_win32 (GDI windows), platform_gl (WGL), platform_text (GDI
+# fonts) and platform_dialogs (Win32 dialogs from the same templates).
 set(PLATFORM_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The Win32 backend")
 
 target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/loop_wait.cpp
+  ${PLATFORM_WIN32_DIR}/registry.cpp
   ${PLATFORM_WIN32_DIR}/system.cpp
   ${PLATFORM_WIN32_DIR}/ticks.cpp)
 target_link_libraries(platform_base PUBLIC winmm)
 
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_DIR}/display.cpp ${PLATFORM_WIN32_DIR}/window.cpp)
 target_link_libraries(platform_win32 PUBLIC platform_base gdi32 user32)
+
+# OpenGL 1.1 through WGL on the windows above.
+add_library(platform_gl STATIC ${PLATFORM_WIN32_DIR}/wgl_context.cpp ${PLATFORM_CORE_DIR}/gl/gl_pixels.cpp)
+target_link_libraries(platform_gl PUBLIC platform_base opengl32 gdi32 user32)
 
 add_library(platform_text STATIC ${PLATFORM_WIN32_DIR}/text.cpp)
 target_link_libraries(platform_text PUBLIC platform_base gdi32)

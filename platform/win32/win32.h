@@ -34,8 +34,9 @@ public:
     bool has_pending() override;
     void dispatch() override;
 
-    // The window class of that name, registered on first use.
-    const wchar_t* window_class(const std::string& name);
+    // The window class of that name, registered on first use; an OpenGL one keeps its own
+    // device context (CS_OWNDC).
+    const wchar_t* window_class(const std::string& name, bool opengl = false);
 
 private:
     Loop m_loop;

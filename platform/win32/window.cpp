@@ -88,7 +88,7 @@ std::unique_ptr<Win32Window> Win32Window::create(Win32Display& display, const Wi
         break;
     }
     std::wstring title = widen(window_spec.title);
-    HWND hwnd = CreateWindowExW(ex_style, display.window_class(window_spec.class_name), title.c_str(), style, r.left,
+    HWND hwnd = CreateWindowExW(ex_style, display.window_class(window_spec.class_name, window_spec.opengl), title.c_str(), style, r.left,
                                 r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, GetModuleHandleW(nullptr),
                                 w.get());
     if (!hwnd)

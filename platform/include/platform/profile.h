@@ -3,6 +3,7 @@
 #include "platform/file.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ public:
     {
     }
 
+    // Settings in the registry, as an application with a registry key keeps its profile:
+    // HKEY_CURRENT_USER\<key>\<section>, integers as DWORD values, text as strings (a
+    // string that holds a number reads as one, as in a file). Windows only: elsewhere
+    // every read finds nothing and every write fails.
+    static Profile registry(std::string key);
+    bool in_registry() const { return !m_registryKey.empty(); }
+
     const std::filesystem::path& file() const { return m_file; }
 
     // Values the reads return in place of the file's (a run's command-line options, a
@@ -77,12 +85,14 @@ public:
 
 private:
     const std::string& text() const;
+    std::optional<std::string> stored(const std::string& section, const std::string& key) const;
     // The file as it is now: `file`, or `older` while `file` does not exist.
     ReadResult read_current(std::string* text, std::string* why, std::filesystem::path* read_from) const;
     const SettingValue* override_of(const std::string& section, const std::string& key) const;
 
     std::filesystem::path m_file;
     std::filesystem::path m_older;
+    std::string m_registryKey;
     mutable bool m_loaded = false;
     mutable std::string m_text; // without the byte-order mark
     mutable std::string m_readError;
