@@ -17,6 +17,11 @@ savers_add_test(reelix_anim_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/anim/tests/LzwTests.cpp ${CMAKE_CURRENT_LIST_DIR}/anim/tests/AnimationTests.cpp
   LIBS reelix_core)
 
+if(WIN32)
+  # The Windows saver takes the sample made by a Linux build (-DREELIX_SAMPLE_RLX=...).
+  return()
+endif()
+
 # The rlx tool: info, extract and create (PNG and GIF through libpng and giflib).
 pkg_check_modules(REELIX_PNG REQUIRED IMPORTED_TARGET libpng)
 find_path(REELIX_GIF_INCLUDE gif_lib.h REQUIRED)

@@ -20,7 +20,8 @@ endif()
 
 # The bundled sample: where the build leaves it, and where an install puts it.
 include(GNUInstallDirs)
-if(NOT DEFINED REELIX_SAMPLE_RLX)
+set(REELIX_SAMPLE_RLX "${REELIX_SAMPLE_RLX}" CACHE FILEPATH "The sample animation (Windows: from a Linux build)")
+if(NOT REELIX_SAMPLE_RLX)
   set(REELIX_SAMPLE_RLX ${CMAKE_BINARY_DIR}/reelix/sample/sample.rlx)
 endif()
 get_filename_component(reelix_sample_name ${REELIX_SAMPLE_RLX} NAME)
@@ -37,14 +38,34 @@ target_link_libraries(reelix_saver PUBLIC reelix_core platform_base)
 if(TARGET platform_dialogs)
   target_link_libraries(reelix_saver PUBLIC platform_dialogs)
 endif()
-target_compile_definitions(reelix_saver PRIVATE
-  REELIX_SAMPLE_BUILD="${REELIX_SAMPLE_RLX}"
-  REELIX_SAMPLE_INSTALL="${CMAKE_INSTALL_FULL_DATADIR}/reelix/${reelix_sample_name}")
+if(NOT WIN32)
+  target_compile_definitions(reelix_saver PRIVATE
+    REELIX_SAMPLE_BUILD="${REELIX_SAMPLE_RLX}"
+    REELIX_SAMPLE_INSTALL="${CMAKE_INSTALL_FULL_DATADIR}/reelix/${reelix_sample_name}")
+endif()
 
-add_executable(reelix ${REELIX_DIR}/app/main.cpp)
-target_link_libraries(reelix PRIVATE reelix_saver platform)
-if(TARGET reelix_sample)
-  add_dependencies(reelix reelix_sample)
+if(WIN32)
+  # reelix.scr carries the sample inside (data resource 200), so a fresh install plays it.
+  add_executable(reelix WIN32 ${REELIX_DIR}/app/main.cpp)
+  target_link_libraries(reelix PRIVATE reelix_saver platform)
+  if(EXISTS ${REELIX_SAMPLE_RLX})
+    set(REELIX_SAMPLE_RESOURCE "200 RCDATA \"${REELIX_SAMPLE_RLX}\"")
+  else()
+    message(WARNING "reelix: no sample animation at ${REELIX_SAMPLE_RLX} (make it with a Linux build and "
+                    "pass -DREELIX_SAMPLE_RLX=...); reelix.scr is built without one")
+    set(REELIX_SAMPLE_RESOURCE "")
+  endif()
+  configure_file(${REELIX_DIR}/app/reelix.rc.in ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc @ONLY)
+  savers_windows_saver(reelix ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc reelix sprites 202040 40c0f0)
+  if(EXISTS ${REELIX_SAMPLE_RLX})
+    set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc APPEND PROPERTY OBJECT_DEPENDS ${REELIX_SAMPLE_RLX})
+  endif()
+else()
+  add_executable(reelix ${REELIX_DIR}/app/main.cpp)
+  target_link_libraries(reelix PRIVATE reelix_saver platform)
+  if(TARGET reelix_sample)
+    add_dependencies(reelix reelix_sample)
+  endif()
 endif()
 
 set(reelix_saver_test_sources)

@@ -22,4 +22,9 @@ std::string program_name()
     return program_invocation_short_name;
 }
 
+std::span<const uint8_t> program_data_resource(int)
+{
+    return {};
+}
+
 } // namespace platform

@@ -2,15 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
+#endif
 
 using namespace platform;
 
 namespace {
 bool wait_readable(int fd)
 {
+#ifdef _WIN32
+    WSAPOLLFD p {SOCKET(fd), POLLRDNORM, 0};
+    return WSAPoll(&p, 1, 2000) == 1;
+#else
     pollfd p {fd, POLLIN, 0};
     return poll(&p, 1, 2000) == 1;
+#endif
 }
 }
 
@@ -36,11 +45,44 @@ TEST(Udp, DatagramsOnLoopbackWithTheirFullLength)
         ASSERT_TRUE(wait_readable(b->fd()));
         auto n = b->receive_from(buffer, &from);
         ASSERT_TRUE(n);
+#ifdef _WIN32
+        // Winsock tells only that it was longer than the buffer
+        EXPECT_EQ(*n, expected > sizeof buffer ? sizeof buffer + 1 : expected);
+#else
         EXPECT_EQ(*n, expected); // longer than the buffer: its true length
+#endif
         EXPECT_EQ(from.address, 0x7f000001u);
         EXPECT_EQ(from.port, a->local_port());
     }
     EXPECT_EQ(buffer[0], 1);
+}
+
+TEST(Udp, ASendToAClosedPortLeavesTheSocketWorking)
+{
+    // The port unreachable answer must not make the next receive fail (Windows reports it
+    // as a reset of the socket unless told not to).
+    std::string error;
+    auto a = UdpSocket::open(0, &error);
+    ASSERT_TRUE(a) << error;
+    uint16_t closed = 0;
+    {
+        auto gone = UdpSocket::open(0, &error);
+        ASSERT_TRUE(gone) << error;
+        closed = gone->local_port();
+    }
+    std::vector<uint8_t> twelve(12, 3);
+    a->send_to({0x7f000001, closed}, twelve);
+    a->send_to({0x7f000001, closed}, twelve);
+    auto b = UdpSocket::open(0, &error);
+    ASSERT_TRUE(b) << error;
+    ASSERT_TRUE(b->send_to({0x7f000001, a->local_port()}, twelve));
+    ASSERT_TRUE(wait_readable(a->fd()));
+    uint8_t buffer[12];
+    SocketAddress from;
+    auto n = a->receive_from(buffer, &from);
+    ASSERT_TRUE(n);
+    EXPECT_EQ(*n, 12u);
+    EXPECT_EQ(from.port, b->local_port());
 }
 
 TEST(Udp, PortInUseSaysWhy)

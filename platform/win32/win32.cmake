@@ -6,9 +6,12 @@ set(PLATFORM_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The Win32 backe
 target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/loop_wait.cpp
   ${PLATFORM_WIN32_DIR}/registry.cpp
+  ${PLATFORM_WIN32_DIR}/resource.cpp
+  ${PLATFORM_CORE_DIR}/src/resolver.cpp
+  ${PLATFORM_WIN32_DIR}/udp.cpp
   ${PLATFORM_WIN32_DIR}/system.cpp
   ${PLATFORM_WIN32_DIR}/ticks.cpp)
-target_link_libraries(platform_base PUBLIC winmm)
+target_link_libraries(platform_base PUBLIC winmm ws2_32)
 
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_DIR}/display.cpp ${PLATFORM_WIN32_DIR}/window.cpp)
 target_link_libraries(platform_win32 PUBLIC platform_base gdi32 user32)
@@ -43,5 +46,6 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/image_test.cpp
     ${PLATFORM_CORE_DIR}/tests/headless_test.cpp
     ${PLATFORM_CORE_DIR}/tests/monitors_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
     ${PLATFORM_WIN32_DIR}/tests/win32_test.cpp
   LIBS platform_base platform_win32 platform_dialogs)

@@ -188,7 +188,7 @@ int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<i
 
 int RunConfigDialog(uintptr_t nOwner)
 {
-    platform::Profile profile(SettingsFile());
+    platform::Profile profile = SettingsProfile();
     CConfigDlg dlg;
     return Configure(profile, dlg, [nOwner](CConfigDlg& d) { return d.run_modal(nOwner); });
 }

@@ -9,14 +9,19 @@
 #include "player/PlayerWnd.h"
 
 #include "platform/host.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/rand15.h"
 #include "platform/setting_options.h"
 
-#include <csignal>
+#include <algorithm>
 #include <cstdio>
+#include <span>
+#ifndef _WIN32
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace reelix {
 
@@ -58,16 +63,9 @@ void CPlayerApp::ExitInstance()
 
 namespace {
 
-// Reads and loads one file; the reason in *pWhy when it cannot be played.
-std::unique_ptr<CAnimation> LoadFile(const std::string& strPath, std::string* pWhy)
+// Loads an animation from its file image; the reason in *pWhy when it cannot be played.
+std::unique_ptr<CAnimation> LoadBlock(CLocalMemBlock& block, std::string* pWhy)
 {
-    CLocalMemBlock block;
-    if (!ReadAnimationFile(block, strPath, pWhy)) {
-        // The caller names the file already.
-        if (pWhy->starts_with(strPath + ": "))
-            pWhy->erase(0, strPath.size() + 2);
-        return nullptr;
-    }
     if (block.Size() == 0) {
         *pWhy = "the file is empty";
         return nullptr;
@@ -84,6 +82,34 @@ std::unique_ptr<CAnimation> LoadFile(const std::string& strPath, std::string* pW
     return animation;
 }
 
+// Reads and loads one file; the reason in *pWhy when it cannot be played.
+std::unique_ptr<CAnimation> LoadFile(const std::string& strPath, std::string* pWhy)
+{
+    CLocalMemBlock block;
+    if (!ReadAnimationFile(block, strPath, pWhy)) {
+        // The caller names the file already.
+        if (pWhy->starts_with(strPath + ": "))
+            pWhy->erase(0, strPath.size() + 2);
+        return nullptr;
+    }
+    return LoadBlock(block, pWhy);
+}
+
+// The sample that travels inside the program (the Windows saver's resources).
+std::unique_ptr<CAnimation> LoadBundledSample(std::string* pWhy)
+{
+    std::span<const uint8_t> data = platform::program_data_resource(kSampleResource);
+    if (data.empty())
+        return nullptr;
+    CLocalMemBlock block;
+    block.Alloc(data.size());
+    {
+        CMemLock lock(block);
+        std::copy(data.begin(), data.end(), lock.Address());
+    }
+    return LoadBlock(block, pWhy);
+}
+
 } // namespace
 
 bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples)
@@ -98,8 +124,8 @@ bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std
         why = "cannot play \"" + strFile + "\": " + why;
     }
     std::string sampleWhy = "it was not found";
-    for (const std::string& sample : samples) {
-        m_pAnimation = LoadFile(sample, &sampleWhy);
+    for (size_t i = 0; i <= samples.size(); ++i) {
+        m_pAnimation = i < samples.size() ? LoadFile(samples[i], &sampleWhy) : LoadBundledSample(&sampleWhy);
         if (m_pAnimation) {
             std::fprintf(stderr, "reelix: %s; playing the sample animation\n", why.c_str());
             return true;
@@ -139,6 +165,10 @@ int CPlayerApp::OnIdle()
 
 namespace {
 
+#ifdef _WIN32
+// Windows ends a saver with a window message, which the window handles.
+void StopOnSignals(platform::Loop&, CPlayerApp&) {}
+#else
 // A host such as XScreenSaver ends its hack with SIGTERM: the loop hears of it through a
 // pipe and stops the saver the ordinary way, so that the picture is still handed on.
 int g_nSignalPipe[2] = {-1, -1};
@@ -168,6 +198,7 @@ void StopOnSignals(platform::Loop& loop, CPlayerApp& app)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 }
+#endif
 
 void Usage(const std::string& strText)
 {
@@ -227,7 +258,7 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         break;
     }
 
-    platform::Profile profile(SettingsFile());
+    platform::Profile profile = SettingsProfile();
     profile.set_overrides(*values);
     CSettings settings = ReadSaverSettings(profile);
     CPlayerApp app;

@@ -19,7 +19,9 @@ class CAnimation;
 class CPlayerWnd;
 
 // Where the bundled sample animation may be: the build tree first, then the install.
+// The Windows saver carries it inside, as data resource kSampleResource, tried last.
 std::vector<std::string> SampleAnimationPaths();
+constexpr int kSampleResource = 200;
 
 // The seed the original took from the system time: the exclusive-or of the four 32-bit
 // halves of the time structure.
@@ -31,7 +33,8 @@ public:
     ~CPlayerApp();
 
     // The configured animation, or when there is none or it cannot be used the bundled
-    // sample, with one line on stderr saying why. False when not even the sample loads.
+    // sample (the files, then the program's own copy), with one line on stderr saying
+    // why. False when not even the sample loads.
     bool LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples);
 
     // Steps 3 to 6 of the start: settings, seed, window, socket. False, with the reason,

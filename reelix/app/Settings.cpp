@@ -20,9 +20,9 @@ CSettings Read(const platform::Profile& profile, int nBouncingDefault)
 
 } // namespace
 
-std::filesystem::path SettingsFile()
+platform::Profile SettingsProfile()
 {
-    return platform::config_path("reelix/Reelix.ini");
+    return platform::settings_profile("reelix/Reelix.ini");
 }
 
 const platform::SettingOptions& SettingOptions()

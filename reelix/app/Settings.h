@@ -1,6 +1,7 @@
 #pragma once
 // The six settings of the player saver, kept in reelix/Reelix.ini.
 
+#include "platform/profile.h"
 #include "platform/setting_options.h"
 
 #include <filesystem>
@@ -17,7 +18,9 @@ struct CSettings {
     std::string strRight;  // "Network"/"Right"
 };
 
-std::filesystem::path SettingsFile();
+// reelix/Reelix.ini among the user's settings (on Windows under %APPDATA%, read from the
+// Windows folder while an older copy's file is the only one).
+platform::Profile SettingsProfile();
 
 // The six settings as options of a run: --film, --bouncing / --wandering, --fast /
 // --no-fast, --auto-reverse / --no-auto-reverse, --left, --right.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -14,5 +16,9 @@ std::filesystem::path self_executable_file();
 
 // The program's short name, for messages ("tizmo_32").
 std::string program_name();
+
+// A data resource (RCDATA) of the running program, for as long as it runs; empty when it
+// has none of that id, and always on Linux, whose programs carry no resources.
+std::span<const uint8_t> program_data_resource(int id);
 
 } // namespace platform

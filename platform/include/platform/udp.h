@@ -36,7 +36,8 @@ public:
     uint16_t local_port() const;
     bool send_to(const SocketAddress& to, std::span<const uint8_t> bytes);
     // One datagram into `buffer`; its full length (which may exceed the buffer: the rest is
-    // dropped) and the sender. nullopt when nothing is waiting.
+    // dropped; Winsock tells only that it was longer, as the buffer's size + 1) and the
+    // sender. nullopt when nothing is waiting.
     std::optional<std::size_t> receive_from(std::span<uint8_t> buffer, SocketAddress* from);
 
 private:
