@@ -18,7 +18,7 @@ savers_add_test(reelix_anim_tests
   LIBS reelix_core)
 
 if(WIN32)
-  # The Windows saver takes the sample made by a Linux build (-DREELIX_SAMPLE_RLX=...).
+  # The Windows saver takes the sample a Linux build made (SAVERS_HOST_BUILD, saver.cmake).
   return()
 endif()
 

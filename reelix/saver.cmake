@@ -20,8 +20,12 @@ endif()
 
 # The bundled sample: where the build leaves it, and where an install puts it.
 include(GNUInstallDirs)
-set(REELIX_SAMPLE_RLX "${REELIX_SAMPLE_RLX}" CACHE FILEPATH "The sample animation (Windows: from a Linux build)")
-if(NOT REELIX_SAMPLE_RLX)
+if(WIN32)
+  # The Linux build (SAVERS_HOST_BUILD) draws and packs it; scripts/build-windows makes it.
+  set(SAVERS_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "A Linux build folder with kvpack")
+  set(REELIX_SAMPLE_RLX ${SAVERS_HOST_BUILD}/reelix/sample/sample.rlx CACHE FILEPATH "The sample animation")
+endif()
+if(NOT DEFINED REELIX_SAMPLE_RLX)
   set(REELIX_SAMPLE_RLX ${CMAKE_BINARY_DIR}/reelix/sample/sample.rlx)
 endif()
 get_filename_component(reelix_sample_name ${REELIX_SAMPLE_RLX} NAME)
@@ -51,8 +55,8 @@ if(WIN32)
   if(EXISTS ${REELIX_SAMPLE_RLX})
     set(REELIX_SAMPLE_RESOURCE "200 RCDATA \"${REELIX_SAMPLE_RLX}\"")
   else()
-    message(WARNING "reelix: no sample animation at ${REELIX_SAMPLE_RLX} (make it with a Linux build and "
-                    "pass -DREELIX_SAMPLE_RLX=...); reelix.scr is built without one")
+    message(STATUS "reelix: no sample animation at ${REELIX_SAMPLE_RLX}, so reelix.scr has none inside "
+                   "(scripts/build-windows makes it)")
     set(REELIX_SAMPLE_RESOURCE "")
   endif()
   configure_file(${REELIX_DIR}/app/reelix.rc.in ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc @ONLY)

@@ -23,8 +23,10 @@ wine_loader() {
     return 1
 }
 
-# wine_prefix: sets WINEPREFIX to a fresh prefix for this test.
-wine_prefix() {
+# wine_prefix_at DIR: a fresh prefix in DIR (its wineserver starts with its first program,
+# in that program's network namespace).
+WINE_PREFIXES=()
+wine_prefix_at() {
     WINE="$(wine_loader)" || e2e_skip "Wine is not installed"
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
     (
@@ -36,14 +38,28 @@ wine_prefix() {
             touch "$WINE_TEMPLATE/.done"
         fi
     ) 9>"$E2E_BUILD_DIR/wine-template.lock" || e2e_fail "wineboot failed"
-    export WINEPREFIX="$E2E_TMP/prefix"
-    cp -al "$WINE_TEMPLATE" "$WINEPREFIX"
+    cp -al "$WINE_TEMPLATE" "$1"
     local reg
-    for reg in "$WINEPREFIX"/*.reg; do
+    for reg in "$1"/*.reg; do
         cp --remove-destination "$WINE_TEMPLATE/$(basename "$reg")" "$reg"
     done
-    # the prefix's wineserver, ended before the harness removes the prefix
-    trap 'WINEPREFIX="$WINEPREFIX" "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true; e2e_cleanup' EXIT
+    WINE_PREFIXES+=("$1")
+    trap 'wine_end; e2e_cleanup' EXIT
+}
+# Ends the wineservers of the test's prefixes, and with them their programs.
+wine_end() {
+    local p
+    for p in "${WINE_PREFIXES[@]}"; do
+        WINEPREFIX="$p" "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true
+    done
+}
+# wine_appdata PREFIX: the user's %APPDATA% folder inside a prefix.
+wine_appdata() { echo "$1/drive_c/users/$(ls "$1/drive_c/users" | grep -vx Public | head -n1)/AppData/Roaming"; }
+
+# wine_prefix: sets WINEPREFIX to a fresh prefix for this test.
+wine_prefix() {
+    wine_prefix_at "$E2E_TMP/prefix"
+    export WINEPREFIX="$E2E_TMP/prefix"
 }
 
 # wine_run PROGRAM ARG...: a program of the Windows build under Wine, in the foreground.
@@ -55,5 +71,5 @@ wine_run() {
 # wine_reg ARG...: the registry tool of the prefix (reg query, reg add).
 wine_reg() { "$WINE" reg "$@" 2>/dev/null | tr -d '\r'; }
 
-# wine_mean_of SHOT: the mean brightness of a screenshot, 0 to 1.
-wine_mean_of() { convert "$1" -colorspace Gray -format "%[fx:mean]" info:; }
+# wine_lit SHOT: how many pixels of a screenshot are not black.
+wine_lit() { convert "$1" -colorspace Gray -threshold 2% -format "%[fx:round(mean*w*h)]" info:; }
