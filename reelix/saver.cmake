@@ -23,7 +23,7 @@ include(GNUInstallDirs)
 if(WIN32)
   # The Linux build (SAVERS_HOST_BUILD) draws and packs it; scripts/build-windows makes it.
   set(SAVERS_HOST_BUILD ${CMAKE_SOURCE_DIR}/build CACHE PATH "A Linux build folder with kvpack")
-  set(REELIX_SAMPLE_RLX ${SAVERS_HOST_BUILD}/reelix/sample/sample.rlx CACHE FILEPATH "The sample animation")
+  set(REELIX_SAMPLE_RLX ${SAVERS_HOST_BUILD}/reelix/sample/sample.rlx)
 endif()
 if(NOT DEFINED REELIX_SAMPLE_RLX)
   set(REELIX_SAMPLE_RLX ${CMAKE_BINARY_DIR}/reelix/sample/sample.rlx)

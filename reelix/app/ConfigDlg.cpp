@@ -176,7 +176,7 @@ int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<i
     if (nResult == platform::kIdOk) {
         std::string error;
         if (!WriteSettings(profile, dlg.ToSettings(), &error)) {
-            std::fprintf(stderr, "reelix: cannot save the settings in %s: %s\n", profile.file().c_str(),
+            std::fprintf(stderr, "reelix: cannot save the settings in %s: %s\n", profile.file().string().c_str(),
                          error.c_str());
             return -1;
         }

@@ -221,8 +221,9 @@ TEST(PlayerApp, FallsBackToTheSampleAndSaysWhy)
             EXPECT_NE(err.find(c.why), std::string::npos) << err;
             EXPECT_NE(err.find("sample"), std::string::npos) << err;
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            if (!c.file.empty())
+            if (!c.file.empty()) {
                 EXPECT_EQ(err.find(c.file), err.rfind(c.file)) << "the file is named once: " << err;
+            }
         } else {
             EXPECT_EQ(err, "");
         }
