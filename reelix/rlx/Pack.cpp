@@ -124,7 +124,7 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
             content.frames.push_back(std::move(out));
         }
         // For screens that need a palette.
-        for (uint32_t c : MedianCutPalette(all, 256))
+        for (uint32_t c : ReducedPalette(all, 256))
             content.palette.push_back(ColourWord(c));
         GuardPalette(content.palette, content.palette.size(), 256);
         return true;
@@ -144,7 +144,7 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
         bExact = true;
     } else {
         step("choosing " + std::to_string(nSize) + " colours", 0, 1);
-        palette = MedianCutPalette(all, int(nSize));
+        palette = ReducedPalette(all, int(nSize));
         bExact = false;
         notes.push_back(std::string(nColours > 256 ? "more than 256" : std::to_string(nColours)) + " colours: reduced to " +
                         std::to_string(palette.size()) + " with dithering");

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numeric>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace rlx {
 
@@ -26,172 +29,317 @@ Histogram CountColours(const std::vector<const std::vector<uint32_t>*>& frames, 
 
 namespace {
 
-struct Bucket {
-    uint64_t count = 0, r = 0, g = 0, b = 0; // sums of full 8-bit values
-};
+int Channel(uint32_t c, int axis) { return int(c >> (16 - 8 * axis) & 255); }
 
-struct Box {
-    std::vector<uint16_t> keys; // 15-bit bucket keys
-    uint64_t count = 0;
-    int lo[3], hi[3];
-};
-
-int Component(uint16_t key, int axis) { return (key >> (10 - 5 * axis)) & 31; }
-
-void Measure(Box& box, const std::vector<Bucket>& buckets)
+int Distance(uint32_t a, uint32_t b)
 {
-    box.count = 0;
-    for (int a = 0; a < 3; ++a) {
-        box.lo[a] = 31;
-        box.hi[a] = 0;
+    int d = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        int e = Channel(a, axis) - Channel(b, axis);
+        d += e * e;
     }
-    for (uint16_t k : box.keys) {
-        box.count += buckets[k].count;
+    return d;
+}
+
+// Every distinct colour of the frames with its count, sorted by colour.
+Histogram AllColours(const std::vector<const std::vector<uint32_t>*>& frames)
+{
+    size_t n = 0;
+    for (const auto* f : frames)
+        n += f->size();
+    std::vector<uint32_t> pixels;
+    pixels.reserve(n);
+    for (const auto* f : frames)
+        for (uint32_t p : *f)
+            pixels.push_back(p & 0xFFFFFF);
+    std::sort(pixels.begin(), pixels.end());
+    Histogram h;
+    for (size_t i = 0; i < pixels.size();) {
+        size_t j = i;
+        while (j < pixels.size() && pixels[j] == pixels[i])
+            ++j;
+        h.colours.push_back(pixels[i]);
+        h.counts.push_back(j - i);
+        i = j;
+    }
+    return h;
+}
+
+// Sums over a set of weighted colours, enough for its mean and its squared error.
+struct Moments {
+    double n = 0, sum[3] = {0, 0, 0}, squares = 0;
+
+    void Add(uint32_t c, double weight)
+    {
+        n += weight;
         for (int a = 0; a < 3; ++a) {
-            box.lo[a] = std::min(box.lo[a], Component(k, a));
-            box.hi[a] = std::max(box.hi[a], Component(k, a));
+            double v = Channel(c, a);
+            sum[a] += weight * v;
+            squares += weight * v * v;
         }
     }
+    Moments operator-(const Moments& o) const
+    {
+        Moments m;
+        m.n = n - o.n;
+        for (int a = 0; a < 3; ++a)
+            m.sum[a] = sum[a] - o.sum[a];
+        m.squares = squares - o.squares;
+        return m;
+    }
+    double Error() const
+    {
+        if (n <= 0)
+            return 0;
+        double e = squares;
+        for (double s : sum)
+            e -= s * s / n;
+        return std::max(e, 0.0);
+    }
+};
+
+struct Colour {
+    uint32_t rgb;
+    uint64_t count;
+};
+
+// Median cut at full precision: the box with the largest squared error is cut across its
+// widest channel where the two halves' errors add up to the least.
+struct Box {
+    size_t begin, end;
+    double error;
+};
+
+Box MakeBox(const std::vector<Colour>& colours, size_t begin, size_t end)
+{
+    Moments m;
+    for (size_t i = begin; i < end; ++i)
+        m.Add(colours[i].rgb, double(colours[i].count));
+    return {begin, end, end - begin > 1 ? m.Error() : 0};
+}
+
+void Split(std::vector<Colour>& colours, const Box& box, Box* low, Box* high)
+{
+    int axis = 0;
+    double widest = -1;
+    for (int a = 0; a < 3; ++a) {
+        double n = 0, s = 0, s2 = 0;
+        for (size_t i = box.begin; i < box.end; ++i) {
+            double w = double(colours[i].count), v = Channel(colours[i].rgb, a);
+            n += w;
+            s += w * v;
+            s2 += w * v * v;
+        }
+        double spread = s2 - s * s / n;
+        if (spread > widest) {
+            widest = spread;
+            axis = a;
+        }
+    }
+    auto first = colours.begin() + ptrdiff_t(box.begin), last = colours.begin() + ptrdiff_t(box.end);
+    std::sort(first, last, [axis](const Colour& x, const Colour& y) {
+        int cx = Channel(x.rgb, axis), cy = Channel(y.rgb, axis);
+        return cx != cy ? cx < cy : x.rgb < y.rgb;
+    });
+    Moments total;
+    for (size_t i = box.begin; i < box.end; ++i)
+        total.Add(colours[i].rgb, double(colours[i].count));
+    Moments below;
+    size_t cut = box.begin + 1;
+    double best = -1;
+    for (size_t i = box.begin; i + 1 < box.end; ++i) {
+        below.Add(colours[i].rgb, double(colours[i].count));
+        if (Channel(colours[i].rgb, axis) == Channel(colours[i + 1].rgb, axis))
+            continue; // cut between values only, when the channel allows
+        double e = below.Error() + (total - below).Error();
+        if (best < 0 || e < best) {
+            best = e;
+            cut = i + 1;
+        }
+    }
+    if (best < 0) { // one value on this channel: halve by count
+        cut = box.begin + (box.end - box.begin) / 2;
+    }
+    *low = MakeBox(colours, box.begin, cut);
+    *high = MakeBox(colours, cut, box.end);
 }
 
 } // namespace
 
-std::vector<uint32_t> MedianCutPalette(const std::vector<const std::vector<uint32_t>*>& frames, int nColours)
+NearestColour::NearestColour(const std::vector<uint32_t>& palette) : m_palette(palette)
 {
-    std::unordered_map<uint32_t, uint64_t> exact;
-    std::vector<Bucket> buckets(1 << 15);
-    for (const auto* f : frames)
-        for (uint32_t p : *f) {
-            uint32_t c = p & 0xFFFFFF;
-            ++exact[c];
+    for (uint32_t i = 0; i < palette.size(); ++i)
+        m_order.push_back({Sum(palette[i]), i});
+    std::sort(m_order.begin(), m_order.end());
+    m_cache.assign(kCacheSize, {0xFFFFFFFF, 0});
+}
+
+int NearestColour::Sum(uint32_t c) { return Channel(c, 0) + Channel(c, 1) + Channel(c, 2); }
+
+uint32_t NearestColour::Search(uint32_t c) const
+{
+    // The palette sorted by r + g + b: an entry whose sum differs by d is at least d / sqrt(3)
+    // away, so the search stops where d * d exceeds three times the best distance.
+    const int s = Sum(c);
+    auto start = std::lower_bound(m_order.begin(), m_order.end(), std::pair<int, uint32_t>{s, 0});
+    int best = 1 << 28; // beyond any distance, and 3 * best still an int
+    uint32_t index = 0;
+    auto visit = [&](const std::pair<int, uint32_t>& e) {
+        int d = Distance(c, m_palette[e.second]);
+        if (d < best || (d == best && e.second < index)) {
+            best = d;
+            index = e.second;
         }
-    std::vector<uint32_t> palette;
-    if (exact.empty() || nColours <= 0)
-        return palette;
-    uint32_t top = 0;
-    uint64_t topCount = 0;
-    for (const auto& [c, n] : exact)
-        if (n > topCount || (n == topCount && c < top)) {
-            top = c;
-            topCount = n;
-        }
-    palette.push_back(top);
-    for (const auto& [c, n] : exact) {
-        if (c == top)
-            continue;
-        uint16_t key = uint16_t((c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
-        Bucket& b = buckets[key];
-        b.count += n;
-        b.r += uint64_t(c >> 16 & 255) * n;
-        b.g += uint64_t(c >> 8 & 255) * n;
-        b.b += uint64_t(c & 255) * n;
-    }
-    Box all;
-    for (uint32_t k = 0; k < buckets.size(); ++k)
-        if (buckets[k].count)
-            all.keys.push_back(uint16_t(k));
-    if (all.keys.empty())
-        return palette;
-    Measure(all, buckets);
-    std::vector<Box> boxes{all};
-    while (int(boxes.size()) < nColours - 1) {
-        // Split the box with the most pixels times its widest side.
-        int best = -1;
-        uint64_t bestScore = 0;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            const Box& b = boxes[i];
-            if (b.keys.size() < 2)
-                continue;
-            int side = 0;
-            for (int a = 0; a < 3; ++a)
-                side = std::max(side, b.hi[a] - b.lo[a]);
-            uint64_t score = b.count * uint64_t(side + 1);
-            if (score > bestScore) {
-                bestScore = score;
-                best = int(i);
+    };
+    auto up = start, down = start;
+    bool goUp = up != m_order.end(), goDown = down != m_order.begin();
+    while (goUp || goDown) {
+        if (goUp) {
+            int d = up->first - s;
+            if (d * d > 3 * best)
+                goUp = false;
+            else {
+                visit(*up);
+                goUp = ++up != m_order.end();
             }
         }
-        if (best < 0)
-            break;
-        Box& b = boxes[size_t(best)];
-        int axis = 0;
-        for (int a = 1; a < 3; ++a)
-            if (b.hi[a] - b.lo[a] > b.hi[axis] - b.lo[axis])
-                axis = a;
-        std::sort(b.keys.begin(), b.keys.end(), [&](uint16_t x, uint16_t y) {
-            int cx = Component(x, axis), cy = Component(y, axis);
-            return cx != cy ? cx < cy : x < y;
-        });
-        uint64_t half = b.count / 2, sum = 0;
-        size_t cut = 1;
-        for (; cut < b.keys.size(); ++cut) {
-            sum += buckets[b.keys[cut - 1]].count;
-            if (sum >= half)
-                break;
+        if (goDown) {
+            int d = s - std::prev(down)->first;
+            if (d * d > 3 * best)
+                goDown = false;
+            else {
+                visit(*--down);
+                goDown = down != m_order.begin();
+            }
         }
-        cut = std::clamp<size_t>(cut, 1, b.keys.size() - 1);
-        Box other;
-        other.keys.assign(b.keys.begin() + ptrdiff_t(cut), b.keys.end());
-        b.keys.resize(cut);
-        Measure(b, buckets);
-        Measure(other, buckets);
-        boxes.push_back(std::move(other));
     }
+    return index;
+}
+
+uint32_t NearestColour::operator()(uint32_t c)
+{
+    c &= 0xFFFFFF;
+    auto& slot = m_cache[(c * 2654435761u) >> (32 - kCacheBits)];
+    if (slot.first != c)
+        slot = {c, Search(c)};
+    return slot.second;
+}
+
+std::vector<uint32_t> ReducedPalette(const std::vector<const std::vector<uint32_t>*>& frames, int nColours)
+{
+    Histogram h = AllColours(frames);
+    std::vector<uint32_t> palette;
+    if (h.colours.empty() || nColours <= 0)
+        return palette;
+    if (h.colours.size() <= size_t(nColours)) {
+        // Commonest first, as below.
+        std::vector<size_t> order(h.colours.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return h.counts[a] > h.counts[b]; });
+        for (size_t i : order)
+            palette.push_back(h.colours[i]);
+        return palette;
+    }
+
+    // The commonest colour (the background, usually) stays exact and first.
+    size_t top = size_t(std::max_element(h.counts.begin(), h.counts.end()) - h.counts.begin());
+    palette.push_back(h.colours[top]);
+    if (nColours == 1)
+        return palette;
+    std::vector<Colour> colours;
+    colours.reserve(h.colours.size() - 1);
+    for (size_t i = 0; i < h.colours.size(); ++i)
+        if (i != top)
+            colours.push_back({h.colours[i], h.counts[i]});
+
+    std::vector<Box> boxes{MakeBox(colours, 0, colours.size())};
+    while (boxes.size() + 1 < size_t(nColours)) {
+        auto worst = std::max_element(boxes.begin(), boxes.end(),
+                                      [](const Box& a, const Box& b) { return a.error < b.error; });
+        if (worst->end - worst->begin < 2)
+            break;
+        Box low, high;
+        Split(colours, *worst, &low, &high);
+        *worst = low;
+        boxes.push_back(high);
+    }
+
+    // Refined by k-means over the distinct colours (weighted by their counts) while that
+    // still pays; the commonest colour stays put. The passes are bounded by the work.
+    std::vector<std::array<double, 3>> centres;
     for (const Box& b : boxes) {
-        Bucket sum;
-        for (uint16_t k : b.keys) {
-            sum.count += buckets[k].count;
-            sum.r += buckets[k].r;
-            sum.g += buckets[k].g;
-            sum.b += buckets[k].b;
+        Moments m;
+        for (size_t i = b.begin; i < b.end; ++i)
+            m.Add(colours[i].rgb, double(colours[i].count));
+        centres.push_back({m.sum[0] / m.n, m.sum[1] / m.n, m.sum[2] / m.n});
+    }
+    auto rounded = [&](const std::array<double, 3>& c) {
+        uint32_t rgb = 0;
+        for (int a = 0; a < 3; ++a)
+            rgb = rgb << 8 | uint32_t(std::clamp(std::lround(c[size_t(a)]), 0L, 255L));
+        return rgb;
+    };
+    auto current = [&] {
+        std::vector<uint32_t> p{palette[0]};
+        for (const auto& c : centres)
+            p.push_back(rounded(c));
+        return p;
+    };
+    const size_t passes = std::clamp<size_t>(size_t(8'000'000) / colours.size(), 1, 12);
+    double lastError = -1;
+    for (size_t pass = 0; pass < passes; ++pass) {
+        NearestColour nearest(current());
+        std::vector<Moments> members(centres.size());
+        double error = 0;
+        for (const Colour& c : colours) {
+            uint32_t i = nearest.Search(c.rgb);
+            error += double(c.count) * Distance(c.rgb, nearest.Palette()[i]);
+            if (i > 0)
+                members[i - 1].Add(c.rgb, double(c.count));
         }
-        uint32_t r = uint32_t((sum.r + sum.count / 2) / sum.count);
-        uint32_t g = uint32_t((sum.g + sum.count / 2) / sum.count);
-        uint32_t bl = uint32_t((sum.b + sum.count / 2) / sum.count);
-        palette.push_back(r << 16 | g << 8 | bl);
+        if (lastError >= 0 && error > lastError * 0.999)
+            break;
+        lastError = error;
+        for (size_t i = 0; i < centres.size(); ++i)
+            if (members[i].n > 0)
+                centres[i] = {members[i].sum[0] / members[i].n, members[i].sum[1] / members[i].n,
+                              members[i].sum[2] / members[i].n};
+    }
+
+    // Every entry different: an entry that rounds like another (or like the commonest
+    // colour) takes instead the colour that the palette serves worst.
+    std::unordered_set<uint32_t> used{palette[0]};
+    std::vector<size_t> clashes;
+    for (size_t i = 0; i < centres.size(); ++i) {
+        uint32_t rgb = rounded(centres[i]);
+        palette.push_back(rgb);
+        if (!used.insert(rgb).second)
+            clashes.push_back(palette.size() - 1);
+    }
+    if (!clashes.empty()) {
+        NearestColour nearest(palette);
+        std::vector<std::pair<double, uint32_t>> served;
+        for (const Colour& c : colours)
+            served.push_back({double(c.count) * Distance(c.rgb, palette[nearest.Search(c.rgb)]), c.rgb});
+        std::sort(served.begin(), served.end(), std::greater<>());
+        size_t next = 0;
+        for (size_t at : clashes) {
+            while (next < served.size() && used.count(served[next].second))
+                ++next;
+            if (next == served.size())
+                break;
+            palette[at] = served[next].second;
+            used.insert(served[next].second);
+        }
     }
     return palette;
 }
-
-namespace {
-
-class Nearest {
-public:
-    explicit Nearest(const std::vector<uint32_t>& palette) : m_palette(palette) {}
-    uint32_t operator()(int r, int g, int b)
-    {
-        uint32_t c = uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-        auto it = m_cache.find(c);
-        if (it != m_cache.end())
-            return it->second;
-        uint32_t best = 0;
-        int bestDistance = 1 << 30;
-        for (size_t i = 0; i < m_palette.size(); ++i) {
-            int dr = r - int(m_palette[i] >> 16 & 255), dg = g - int(m_palette[i] >> 8 & 255),
-                db = b - int(m_palette[i] & 255);
-            int d = 3 * dr * dr + 4 * dg * dg + 2 * db * db;
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = uint32_t(i);
-            }
-        }
-        if (m_cache.size() < (1u << 20))
-            m_cache.emplace(c, best);
-        return best;
-    }
-
-private:
-    const std::vector<uint32_t>& m_palette;
-    std::unordered_map<uint32_t, uint32_t> m_cache;
-};
-
-} // namespace
 
 std::vector<uint32_t> MapToPalette(const std::vector<uint32_t>& pixels, int width, int height,
                                    const std::vector<uint32_t>& palette, bool bDither)
 {
     std::vector<uint32_t> out(pixels.size());
-    Nearest nearest(palette);
+    NearestColour nearest(palette);
     // Errors in 1/16 units for this row and the next.
     std::vector<std::array<int, 3>> err(size_t(width) + 2), next(size_t(width) + 2);
     for (int y = 0; y < height; ++y) {
@@ -202,7 +350,7 @@ std::vector<uint32_t> MapToPalette(const std::vector<uint32_t>& pixels, int widt
             if (bDither)
                 for (int a = 0; a < 3; ++a)
                     c[a] = std::clamp(c[a] + err[size_t(x) + 1][size_t(a)] / 16, 0, 255);
-            uint32_t i = nearest(c[0], c[1], c[2]);
+            uint32_t i = nearest(uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | uint32_t(c[2]));
             out[size_t(y) * width + x] = i;
             if (!bDither)
                 continue;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -256,12 +258,69 @@ TEST(Quantize, PaletteKeepsTheCommonestColourAndStaysInSize)
     std::vector<uint32_t> pixels(5000, 0x102030);
     for (int i = 0; i < 3000; ++i)
         pixels.push_back(rng() & 0xFFFFFF);
-    std::vector<uint32_t> palette = MedianCutPalette({&pixels}, 16);
+    std::vector<uint32_t> palette = ReducedPalette({&pixels}, 16);
     ASSERT_EQ(palette.size(), 16u);
     EXPECT_EQ(palette[0], 0x102030u);
     std::vector<uint32_t> indices = MapToPalette(pixels, 80, 100, palette, true);
     for (uint32_t i : indices)
         ASSERT_LT(i, 16u);
+
+    // No more colours than entries: each of them, commonest first.
+    std::vector<uint32_t> few = {7, 5, 5, 9, 5, 9};
+    EXPECT_EQ(ReducedPalette({&few}, 16), (std::vector<uint32_t>{5, 9, 7}));
+}
+
+namespace {
+
+double Psnr(const std::vector<uint32_t>& want, const std::vector<uint32_t>& got)
+{
+    double squares = 0;
+    for (size_t i = 0; i < want.size(); ++i)
+        for (int s = 0; s < 24; s += 8) {
+            double d = double(want[i] >> s & 255) - double(got[i] >> s & 255);
+            squares += d * d;
+        }
+    double mse = squares / double(want.size() * 3);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+} // namespace
+
+// Pictures of more than 256 colours use every entry of the palette, all different. The
+// floors sit above what ImageMagick's -colors 256 reaches on the same pictures (40.0, 42.5
+// and 25.6 dB) and above a palette of 5-bit boxes (64 entries for the red-blue gradient).
+TEST(Pack, ManyColoursUseEveryEntryWell)
+{
+    struct Case {
+        const char* what;
+        int width, height;
+        uint32_t (*colour)(int x, int y);
+        double floor;
+    } cases[] = {
+        {"a red-blue gradient of 274 colours", 274, 32,
+         [](int x, int) { return uint32_t(255 - x * 255 / 273) << 16 | uint32_t(x % 2) << 8 | uint32_t(x * 255 / 273); },
+         60},
+        {"a radial gradient of 478 colours", 160, 160,
+         [](int x, int y) {
+             int d = std::min(511, int(std::hypot(x - 80, y - 80) * 4.6));
+             return uint32_t(255 - d / 2) << 16 | uint32_t(165 - d * 165 / 1022) << 8 | uint32_t(std::min(255, (d + 1) / 2));
+         },
+         52},
+        {"a smooth field of thousands of colours, like a photograph", 160, 120,
+         [](int x, int y) {
+             auto wave = [](double t) { return uint32_t(std::lround(127.5 + 127.5 * std::sin(t))); };
+             return wave(x / 23.0 + y / 41.0) << 16 | wave(y / 19.0) << 8 | wave((x - y) / 31.0 + 1);
+         },
+         26.5},
+    };
+    for (const Case& c : cases) {
+        Image image = Picture(c.width, c.height, c.colour);
+        Packed p({image});
+        EXPECT_EQ(p.anim.BitsPerPixel(), 8) << c.what;
+        std::set<uint32_t> entries(p.content.palette.begin(), p.content.palette.end());
+        EXPECT_EQ(entries.size(), 256u) << c.what;
+        EXPECT_GE(Psnr(Rgb(image), p.decoded[0]), c.floor) << c.what;
+    }
 }
 
 // The tool end to end: PNG frames and an animated GIF in, PNG frames out.
