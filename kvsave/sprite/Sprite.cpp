@@ -321,9 +321,10 @@ bool CAnimSprite::Update(CSpriteView* view)
             m_nAngle = Wrap(int64_t(m_nAngle) + d);
             m_nAccY %= 10;
             m_nAngle %= 360;
-            // The height above the bottom is truncated, so 0 and 180 degrees stand on the edge.
-            auto lift = int64_t(std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight));
-            ny = Saturate(int64_t(H) - lift - height);
+            // All in floating point, truncated once: stored scenes were designed with this
+            // (at 90 degrees the designed position; 180 stands 1 px above the edge).
+            double fy = double(H) - std::fabs(std::sin(m_nAngle * 6.2832 / 360) * m_nBounceHeight) - double(height);
+            ny = Saturate(int64_t(fy));
         }
     }
 

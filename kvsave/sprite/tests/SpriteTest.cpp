@@ -149,18 +149,23 @@ TEST_F(Motion, ArcFollowsTheSineOfTheAngle)
 {
     s.m_nMotion = 2;
     s.m_nVelY = 50; // five degrees a tick
-    s.m_nBounceHeight = 200;
-    for (int tick = 1; tick <= 40; ++tick) {
+    // y = H - |sin(angle * 6.2832 / 360) * bounce| - height, truncated toward zero once
+    // (H 480, height 10): 90 degrees is the designed top of the arc, 180 is 1 px above the
+    // edge, because 6.2832 is not quite 2 pi.
+    struct Case { int bounce, angle, y; } cases[] = {
+        {200, 0, 470},   {200, 30, 369},  {200, 45, 328},  {200, 90, 270},  {200, 135, 328},
+        {200, 180, 469}, {200, 225, 328}, {200, 270, 270}, {200, 300, 296}, {200, 355, 452},
+        {600, 60, -49},  // -49.6: toward zero, not down
+        {0, 90, 470},
+    };
+    for (const Case& c : cases) {
+        s.m_nBounceHeight = c.bounce;
+        s.m_nAngle = (c.angle + 355) % 360;
+        s.m_nAccY = 0;
         s.Update(&view);
-        int angle = (90 + 5 * tick) % 360;
-        int want = 480 - int(std::fabs(std::sin(angle * 6.2832 / 360) * 200)) - 10;
-        ASSERT_EQ(s.m_y, want) << tick;
+        ASSERT_EQ(s.m_nAngle, c.angle);
+        EXPECT_EQ(s.m_y, c.y) << c.bounce << " at " << c.angle << " degrees";
     }
-    // At 180 degrees it stands on the bottom edge.
-    EXPECT_EQ(s.m_nAngle, 290);
-    s.m_nAngle = 175;
-    s.Update(&view);
-    EXPECT_EQ(s.m_y, 470);
     // A zero vertical speed becomes 1: the angle creeps one degree every ten ticks.
     s.m_nVelY = 0;
     s.m_nAccY = 0;
