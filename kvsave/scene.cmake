@@ -1,7 +1,7 @@
 # kvsave_core: images, palettes and dithering (dib/), sprites (sprite/), the scene document
 # and its archive (scene/). No X11; the compositor adds its sources to the same target.
 set(kvsave_scene_sources
-  ${CMAKE_CURRENT_LIST_DIR}/dib/Dib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dib/PackedDib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/DIB8BPP.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib/Halftone.cpp

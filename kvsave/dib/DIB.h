@@ -2,7 +2,7 @@
 // CDIB: an image as a scene stores it (1, 4, 8 or 24 bits, its own palette); the unit of
 // serialisation.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 namespace kvsave {
 

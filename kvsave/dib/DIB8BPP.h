@@ -2,7 +2,7 @@
 // CDIB8BPP: the working image the compositor draws with. Always 8 bits per pixel with a
 // 256-entry colour table; coordinates are top-down, (0, 0) lives in the last stored row.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 #include "dib/Rect.h"
 
 #include <span>

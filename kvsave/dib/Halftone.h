@@ -2,7 +2,7 @@
 // The built-in 256-colour halftone palette every working image uses, and the 8 x 8
 // ordered dither that converts stored images into it.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include <array>
 

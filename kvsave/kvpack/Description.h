@@ -1,7 +1,7 @@
 #pragma once
 // The text description `kvpack build` reads (see README.md in this folder).
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // Pictures for scenes: Windows bitmaps (1, 4, 8 or 24 bits, 8-bit run-length too) or PNG,
 // as packed images of a depth the player converts.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 //   kvsave-sample-gen OUTDIR
 // Everything is computed from fixed shapes, so every run gives the same files.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // Small packed images for the tests.
 
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include <cstring>
 #include <functional>

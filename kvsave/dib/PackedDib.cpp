@@ -1,4 +1,4 @@
-#include "dib/Dib.h"
+#include "dib/PackedDib.h"
 
 #include "dib/Halftone.h"
 
