@@ -8,7 +8,8 @@ set(kvsave_scene_sources
   ${CMAKE_CURRENT_LIST_DIR}/sprite/Sprite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sprite/SpriteList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scene/Archive.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/scene/KvsaveDoc.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/scene/KvsaveDoc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scene/Windows1252.cpp)
 add_library(kvsave_core STATIC ${kvsave_scene_sources})
 target_include_directories(kvsave_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(kvsave_core PUBLIC platform_base)

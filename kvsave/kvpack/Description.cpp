@@ -2,6 +2,7 @@
 
 #include "kvpack/ImageFile.h"
 #include "scene/KvsaveDoc.h"
+#include "scene/Windows1252.h"
 #include "sprite/Sprite.h"
 
 #include <charconv>
@@ -109,6 +110,11 @@ bool ParseDescription(const std::string& text, const std::string& name, Descript
             *error = name + ":" + std::to_string(number) + ": " + why;
             return false;
         };
+        // The scene stores its text as Windows-1252.
+        auto storable = [&](const char* what, const std::string& text) {
+            std::string stored, why;
+            return kvsave::Utf8ToWindows1252(text, &stored, &why) || fail(std::string(what) + " cannot be stored: " + why);
+        };
         std::vector<std::string> w;
         if (!Split(line, &w))
             return fail("unclosed quote");
@@ -117,8 +123,12 @@ bool ParseDescription(const std::string& text, const std::string& name, Descript
         const std::string& key = w[0];
         if (key == "title") {
             d.title = Rest(line, "title");
+            if (!storable("the title", d.title))
+                return false;
         } else if (key == "notice") {
             d.notice = Rest(line, "notice");
+            if (!storable("the notice", d.notice))
+                return false;
         } else if (key == "background") {
             if (haveBackground)
                 return fail("a second background line");
@@ -142,6 +152,8 @@ bool ParseDescription(const std::string& text, const std::string& name, Descript
                 if (w.size() < 3 || w.size() > 4)
                     return fail("expected: background image FILE [fit|centre|tile]");
                 d.image = w[2];
+                if (!storable("the file name", d.image))
+                    return false;
                 int placement = 0;
                 if (w.size() == 4 && !Choice(w[3], {{"fit", 0}, {"centre", 1}, {"center", 1}, {"tile", 2}}, &placement))
                     return fail("the placement is fit, centre or tile, not \"" + w[3] + "\"");
@@ -154,6 +166,8 @@ bool ParseDescription(const std::string& text, const std::string& name, Descript
                 return fail("expected: sprite FILE [x=N] [y=N] ...");
             SpriteSpec s;
             s.image = w[1];
+            if (!storable("the file name", s.image))
+                return false;
             s.line = number;
             for (size_t i = 2; i < w.size(); ++i) {
                 size_t eq = w[i].find('=');

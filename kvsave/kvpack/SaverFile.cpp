@@ -3,6 +3,7 @@
 
 #include "scene/AppendedScene.h"
 #include "scene/KvsaveDoc.h"
+#include "scene/Windows1252.h"
 #include "platform/tool.h"
 
 #include <algorithm>
@@ -79,7 +80,7 @@ bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error)
     const uint8_t* o = file.data() + at + kvsave::kSlotOffsetField;
     slot->sceneOffset = o[0] | (o[1] << 8) | (o[2] << 16) | (uint32_t(o[3]) << 24);
     const char* t = reinterpret_cast<const char*>(file.data() + at + kvsave::kSlotTitleField);
-    slot->titleAndNotice.assign(t, strnlen(t, kvsave::kTitleSlotSize));
+    slot->titleAndNotice = kvsave::Windows1252ToUtf8(std::string_view(t, strnlen(t, kvsave::kTitleSlotSize)));
 
     // A second marker in the player part means we cannot tell which slot is the player's.
     // The slot's own title and the appended scene are text of the author's, and may hold
@@ -103,9 +104,18 @@ bool MakeTitleAndNotice(const std::string& title, const std::string& notice, std
         *error = "the title cannot hold a \"|\"";
         return false;
     }
-    std::string t = notice.empty() ? title : title + "|" + notice;
-    if (t.find('\0') != std::string::npos || t.size() >= kvsave::kTitleSlotSize) {
-        *error = "title and notice are " + std::to_string(t.size()) + " characters; at most " +
+    // The slot holds one byte a character.
+    std::string t = notice.empty() ? title : title + "|" + notice, stored, why;
+    if (!kvsave::Utf8ToWindows1252(title, &stored, &why)) {
+        *error = "the title cannot be stored: " + why;
+        return false;
+    }
+    if (!kvsave::Utf8ToWindows1252(t, &stored, &why)) {
+        *error = "the notice cannot be stored: " + why;
+        return false;
+    }
+    if (t.find('\0') != std::string::npos || stored.size() >= kvsave::kTitleSlotSize) {
+        *error = "title and notice are " + std::to_string(stored.size()) + " characters; at most " +
                  std::to_string(kvsave::kTitleSlotSize - 1) + " fit, the bar included";
         return false;
     }
@@ -132,7 +142,10 @@ bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& title
         *error = "the player is too large";
         return false;
     }
-    if (titleAndNotice.size() >= kvsave::kTitleSlotSize) {
+    std::string stored;
+    if (!kvsave::Utf8ToWindows1252(titleAndNotice, &stored, error))
+        return false;
+    if (stored.size() >= kvsave::kTitleSlotSize) {
         *error = "title and notice do not fit the slot";
         return false;
     }
@@ -142,7 +155,7 @@ bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& title
         o[i] = uint8_t(length >> (8 * i));
     uint8_t* t = saver->data() + slot.position + kvsave::kSlotTitleField;
     std::memset(t, 0, kvsave::kTitleSlotSize);
-    std::memcpy(t, titleAndNotice.data(), titleAndNotice.size());
+    std::memcpy(t, stored.data(), stored.size());
     // A Windows player: the host lists the saver by its string 1.
     if (IsWindowsProgram(*saver) && !WriteWindowsString1(saver, titleAndNotice, error))
         return false;

@@ -29,7 +29,8 @@ struct SlotInfo {
 bool FindSlot(const Bytes& file, SlotInfo* slot, std::string* error);
 
 // "title|notice", or the title alone without a notice; false when it does not fit the
-// 61-character slot or the title holds a bar.
+// 61-character slot, the title holds a bar or a character Windows-1252 has not. The slot
+// text here and in SlotInfo is UTF-8; the file holds it as Windows-1252.
 bool MakeTitleAndNotice(const std::string& title, const std::string& notice, std::string* text,
                         std::string* error);
 

@@ -337,7 +337,7 @@ void DescriptionFile()
     const char* text =
         "# The sample scene of kvsave, drawn by kvsave-sample-gen.\n"
         "title Aquarelle\n"
-        "notice Scene d'exemple (kvpack)\n"
+        "notice Scène d'exemple (kvpack)\n"
         "background image background.bmp fit\n"
         "# front to back\n"
         "sprite ball.bmp x=60 y=200 vx=30 vy=40 motion=arc edge=bounce\n"

@@ -1,6 +1,7 @@
 #include "scene/AppendedScene.h"
 
 #include "scene/KvsaveDoc.h"
+#include "scene/Windows1252.h"
 
 #include "platform/process.h"
 
@@ -13,7 +14,7 @@ namespace kvsave {
 volatile AppendedSlot g_appendedSlot = {
     {'K', 'v', 'S', 'a', 'v', 'e', 'S', 'c', 'e', 'n', 'e', 'S', 'l', 'o', 't', 0},
     0,
-    "kvsave|Lecteur de scenes (aucune scene)",
+    "kvsave|Lecteur de sc\xE8nes (aucune sc\xE8ne)", // Windows-1252
     {0, 0, 0},
 };
 
@@ -24,7 +25,7 @@ std::string TitleAndNotice()
     std::string text;
     for (size_t i = 0; i < kTitleSlotSize && g_appendedSlot.szTitleAndNotice[i] != 0; ++i)
         text += g_appendedSlot.szTitleAndNotice[i];
-    return text;
+    return Windows1252ToUtf8(text);
 }
 
 void SplitTitleAndNotice(const std::string& text, std::string* title, std::string* notice)

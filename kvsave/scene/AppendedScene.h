@@ -28,7 +28,7 @@ extern volatile AppendedSlot g_appendedSlot;
 // The 32-bit scene offset inside g_appendedSlot.
 extern volatile uint32_t& g_dwSceneOffset;
 
-// The title-and-notice text up to its NUL.
+// The title-and-notice text up to its NUL, as UTF-8 (the slot holds Windows-1252).
 std::string TitleAndNotice();
 // "title|notice" split at the first bar; without a bar it is all title.
 void SplitTitleAndNotice(const std::string& text, std::string* title, std::string* notice);

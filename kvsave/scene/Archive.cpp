@@ -1,6 +1,7 @@
 #include "scene/Archive.h"
 
 #include "dib/DIB.h"
+#include "scene/Windows1252.h"
 #include "sprite/Sprite.h"
 
 #include <cstring>
@@ -105,18 +106,11 @@ std::string CArchive::ReadString(const char* what)
     uint32_t n = readLength(&wide);
     if (!wide) {
         const uint8_t* p = Take(n, what);
-        return std::string(reinterpret_cast<const char*>(p), n);
+        return Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
     }
     n = readLength(nullptr);
     const uint8_t* p = Take(size_t(n) * 2, what);
-    // 16-bit text to single bytes: Latin-1 as is, anything else as '?'.
-    std::string s(n, '?');
-    for (uint32_t i = 0; i < n; ++i) {
-        unsigned c = p[2 * i] | (p[2 * i + 1] << 8);
-        if (c < 0x100)
-            s[i] = char(c);
-    }
-    return s;
+    return Utf16ToUtf8(p, n);
 }
 
 std::vector<uint8_t> CArchive::ReadBytes(uint32_t count, const char* what)
@@ -220,8 +214,11 @@ void CArchive::WriteDword(uint32_t v)
         m_output.push_back(uint8_t(v >> (8 * i)));
 }
 
-void CArchive::WriteString(const std::string& s)
+void CArchive::WriteString(const std::string& text)
 {
+    std::string s, why;
+    if (!Utf8ToWindows1252(text, &s, &why))
+        throw ArchiveError("a string cannot be stored: " + why);
     size_t n = s.size();
     if (n < 0xFF) {
         m_output.push_back(uint8_t(n));

@@ -34,6 +34,7 @@ public:
     uint16_t ReadWord(const char* what);
     int16_t ReadShort(const char* what);
     uint32_t ReadDword(const char* what);
+    // Text as UTF-8, from 8-bit Windows-1252 or 16-bit UTF-16.
     std::string ReadString(const char* what);
     std::vector<uint8_t> ReadBytes(uint32_t count, const char* what);
     // The object records. A null record gives null.
@@ -44,7 +45,8 @@ public:
     void WriteWord(uint16_t v);
     void WriteShort(int16_t v);
     void WriteDword(uint32_t v);
-    void WriteString(const std::string& s);
+    // UTF-8 text as 8-bit Windows-1252; ArchiveError when the code page cannot hold it.
+    void WriteString(const std::string& text);
     void WriteBytes(std::span<const uint8_t> bytes);
     void WriteDibObject(CDIB* dib);
     void WriteSpriteObject(CSprite* sprite);

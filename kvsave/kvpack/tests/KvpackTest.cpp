@@ -234,15 +234,61 @@ TEST(ImageFile, PngBecomesTheSmallestDepthWithAlphaAsTheKeyColour)
     EXPECT_TRUE(LoadImageBytes({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, &error).empty());
 }
 
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string s;
+    while (times-- > 0)
+        s += piece;
+    return s;
+}
+
+// The slot holds 60 Windows-1252 characters; the limit counts characters, not UTF-8 bytes.
 TEST(SaverFile, TitleAndNoticeShareTheSlot)
 {
-    std::string text, error;
-    EXPECT_TRUE(MakeTitleAndNotice(std::string(30, 't'), std::string(29, 'n'), &text, &error));
-    EXPECT_EQ(text.size(), 60u);
-    EXPECT_FALSE(MakeTitleAndNotice(std::string(30, 't'), std::string(30, 'n'), &text, &error));
-    EXPECT_FALSE(MakeTitleAndNotice("a|b", "", &text, &error));
-    EXPECT_TRUE(MakeTitleAndNotice("alone", "", &text, &error));
-    EXPECT_EQ(text, "alone");
+    struct Case { std::string title, notice; const char* message; };
+    const Case cases[] = {
+        {std::string(30, 't'), std::string(29, 'n'), nullptr},
+        {Repeat("\u00E9", 31), "", nullptr},
+        {Repeat("\u20AC", 30), Repeat("\u00E8", 29), nullptr},
+        {"alone", "", nullptr},
+        {std::string(30, 't'), std::string(30, 'n'), "title and notice are 61 characters; at most 60 fit"},
+        {Repeat("\u00E9", 61), "", "are 61 characters"},
+        {"a|b", "", "cannot hold a \"|\""},
+        {"\u4E2D\u6587", "", "the title cannot be stored: \"\u4E2D\" (U+4E2D) is not a Windows-1252 character"},
+        {"Titre", "\U0001F600", "the notice cannot be stored: \"\U0001F600\" (U+1F600)"},
+        {"Caf\xE9", "", "the title cannot be stored: not UTF-8 text"},
+    };
+    for (const Case& c : cases) {
+        std::string text, error;
+        bool ok = MakeTitleAndNotice(c.title, c.notice, &text, &error);
+        if (!c.message) {
+            EXPECT_TRUE(ok) << c.title << ": " << error;
+            EXPECT_EQ(text, c.notice.empty() ? c.title : c.title + "|" + c.notice);
+        } else {
+            EXPECT_FALSE(ok) << c.title;
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        }
+    }
+}
+
+// The file holds the slot text as Windows-1252; the tool and the player both see UTF-8.
+TEST(SaverFile, SlotTextIsWindows1252)
+{
+    Bytes saver;
+    std::string error;
+    ASSERT_TRUE(MakeSaver(Probe(), SmallScene(), "Sc\u00E8ne|\u00C9t\u00E9 \u20AC", &saver, &error)) << error;
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;
+    const char stored[] = "Sc\xE8ne|\xC9t\xE9 \x80";
+    EXPECT_EQ(std::memcmp(saver.data() + slot.position + 20, stored, sizeof stored), 0);
+    EXPECT_EQ(slot.titleAndNotice, "Sc\u00E8ne|\u00C9t\u00E9 \u20AC");
+    EXPECT_FALSE(MakeSaver(Probe(), SmallScene(), "\u4E2D", &saver, &error));
+
+    TempDir dir;
+    std::string path = (dir.path / "saver").string(), out;
+    ASSERT_TRUE(WriteWholeFile(path, saver, true, &error)) << error;
+    EXPECT_EQ(Shell(path, &out), 0) << out;
+    EXPECT_EQ(out, "title=Sc\u00E8ne notice=\u00C9t\u00E9 \u20AC scene=tiny sprites=1\n");
 }
 
 TEST(SaverFile, PackExtractAndRepack)
@@ -489,6 +535,38 @@ TEST(KvpackProgram, BuildInfoExtractPack)
     EXPECT_EQ(Shell(kvpack.string() + " info " + probe, &out), 1);
     EXPECT_EQ(Shell(kvpack.string() + " frobnicate", &out), 2);
     EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/scene.txt", &out), 2);
+    // Text goes in and comes out as UTF-8, whatever the scene stores.
+    dir.Write("poisson-\u00E9t\u00E9.bmp", kvsave::DibToFileBytes(kvsave::test::Make24(2, 2, [](int, int) { return 0; })));
+    dir.Write("accents.txt", "title " + Repeat("\u00E9", 31) + "\nnotice Sc\u00E8ne \u2013 \u20AC\n"
+                             "sprite poisson-\u00E9t\u00E9.bmp\n");
+    ASSERT_EQ(Shell(kvpack.string() + " build " + d + "/accents.txt -o " + d + "/accents --player " + probe, &out), 0)
+        << out;
+    ASSERT_EQ(Shell(kvpack.string() + " info " + d + "/accents", &out), 0) << out;
+    for (const std::string& line : {"title and notice: \"" + Repeat("\u00E9", 31) + "|Sc\u00E8ne \u2013 \u20AC\"",
+                                    "title: \"" + Repeat("\u00E9", 31) + "\"",
+                                    std::string("names: \"poisson-\u00E9t\u00E9.bmp\" \"\"")})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    struct Refused { const char* text; const char* message; };
+    const Refused refused[] = {
+        {"title \u6C34\u65CF\u9986\n", "refused.txt:1: the title cannot be stored: \"\u6C34\" (U+6C34) is not a Windows-1252"},
+        {"notice a\nnotice \u0394\n", "refused.txt:2: the notice cannot be stored: \"\u0394\" (U+0394)"},
+        {"sprite \u9B5A.bmp\n", "refused.txt:1: the file name cannot be stored: \"\u9B5A\" (U+9B5A)"},
+        {"background image \u00E9\u0301.bmp\n", "refused.txt:1: the file name cannot be stored: \"\u0301\" (U+0301)"},
+        {"title Caf\xE9\n", "refused.txt:1: the title cannot be stored: not UTF-8 text (byte 0xE9)"},
+    };
+    for (const Refused& r : refused) {
+        dir.Write("refused.txt", r.text);
+        EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/refused.txt -o " + d + "/x --player " + probe, &out), 1);
+        EXPECT_NE(out.find(r.message), std::string::npos) << out;
+    }
+    ASSERT_EQ(Shell(kvpack.string() + " pack --scene " + d + "/scene.kvs --title \"\u00C9t\u00E9\" --notice \u20AC -o " + d +
+                      "/saver3 --player " + probe, &out), 0) << out;
+    EXPECT_EQ(Shell(d + "/saver3", &out), 0);
+    EXPECT_EQ(out, "title=\u00C9t\u00E9 notice=\u20AC scene=Poisson sprites=1\n");
+    EXPECT_EQ(Shell(kvpack.string() + " pack --scene " + d + "/scene.kvs --title \u4E2D -o " + d + "/x --player " + probe,
+                    &out), 1);
+    EXPECT_NE(out.find("the title cannot be stored"), std::string::npos) << out;
+
     dir.Write("bad.txt", "sprite nothere.bmp\n");
     EXPECT_EQ(Shell(kvpack.string() + " build " + d + "/bad.txt -o " + d + "/x --player " + probe, &out), 1);
     EXPECT_NE(out.find("bad.txt:1: cannot open"), std::string::npos) << out;
@@ -504,6 +582,9 @@ TEST(SampleSaver, HoldsADozenSpritesWithEveryMotionAndEdgeMode)
     std::string error;
     ASSERT_TRUE(ReadWholeFile(sample.string(), &saver, &error));
     ASSERT_TRUE(SceneOfSaver(saver, &scene, &error)) << error;
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;
+    EXPECT_EQ(slot.titleAndNotice, "Aquarelle|Sc\u00E8ne d'exemple (kvpack)");
     kvsave::CKvsaveDoc doc;
     ASSERT_TRUE(doc.LoadFromBytes(scene, &error)) << error;
     EXPECT_GE(doc.m_sprites.GetCount(), 12u);

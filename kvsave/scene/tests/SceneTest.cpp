@@ -2,6 +2,7 @@
 #include "dib/tests/TestImages.h"
 #include "scene/Archive.h"
 #include "scene/KvsaveDoc.h"
+#include "scene/Windows1252.h"
 #include "sprite/Sprite.h"
 
 #include <gtest/gtest.h>
@@ -192,16 +193,70 @@ TEST(SceneArchive, StringPrefixes)
     }
 }
 
-TEST(SceneArchive, SixteenBitStringsAreReadAsSingleBytes)
+// 8-bit strings are Windows-1252, 16-bit ones UTF-16; in memory both are UTF-8.
+TEST(SceneArchive, StringsAreWindows1252OrUtf16)
 {
-    Bytes b;
-    b.w8(0xFF).w16(0xFFFE).w8(3).w16('O').w16(0xE9).w16(0x263A);
-    CArchive in(b.b);
-    EXPECT_EQ(in.ReadString("title"), "O\xE9?");
+    struct Case { std::vector<uint8_t> stored; const char* text; };
+    const Case cases[] = {
+        {{5, 'S', 'c', 0xE8, 'n', 'e'}, "Sc\u00E8ne"},
+        {{4, 0x80, 0x8A, 0x93, 0x9F}, "\u20AC\u0160\u201C\u0178"}, // the code page's own 0x80 to 0x9F
+        {{3, 0xA0, 0xE9, 0xFF}, "\u00A0\u00E9\u00FF"},
+        {{0xFF, 0xFE, 0xFF, 3, 'O', 0, 0xE9, 0, 0x3A, 0x26}, "O\u00E9\u263A"},
+        {{0xFF, 0xFE, 0xFF, 2, 0x3D, 0xD8, 0x00, 0xDE}, "\U0001F600"},     // a surrogate pair
+        {{0xFF, 0xFE, 0xFF, 2, 0x00, 0xD8, 'a', 0}, "\uFFFDa"},           // an unpaired one
+    };
+    for (const Case& c : cases) {
+        CArchive in(c.stored);
+        EXPECT_EQ(in.ReadString("title"), c.text) << c.text;
+        EXPECT_EQ(in.Remaining(), 0u);
+    }
     Bytes nested;
     nested.w8(0xFF).w16(0xFFFE).w8(0xFF).w16(0xFFFE);
     CArchive bad(nested.b);
     EXPECT_THROW(bad.ReadString("title"), ArchiveError);
+
+    // Written back as Windows-1252; text the code page cannot hold is refused.
+    CArchive out;
+    out.WriteString("Sc\u00E8ne \u20AC");
+    EXPECT_EQ(out.Output(), (std::vector<uint8_t>{7, 'S', 'c', 0xE8, 'n', 'e', ' ', 0x80}));
+    EXPECT_THROW(out.WriteString("\u4E2D"), ArchiveError);
+}
+
+TEST(Windows1252, EveryByteReadsAndWritesBack)
+{
+    for (int b = 0; b < 256; ++b) {
+        std::string text = Windows1252ToUtf8(std::string(1, char(b))), back, error;
+        ASSERT_TRUE(Utf8ToWindows1252(text, &back, &error)) << b << ": " << error;
+        EXPECT_EQ(back, std::string(1, char(b))) << b;
+    }
+    // The five bytes the code page leaves out stand for the controls of the same number.
+    EXPECT_EQ(Windows1252ToUtf8("\x81\x8D\x8F\x90\x9D"), "\u0081\u008D\u008F\u0090\u009D");
+    EXPECT_EQ(Windows1252ToUtf8("\x82\x83\x84\x85\x86\x87\x88\x89\x8B\x8C\x8E"),
+              "\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u2039\u0152\u017D");
+    EXPECT_EQ(Windows1252ToUtf8("\x91\x92\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9E"),
+              "\u2018\u2019\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A\u0153\u017E");
+}
+
+TEST(Windows1252, WhatItCannotHoldIsRefusedByName)
+{
+    struct Case { const char* text; const char* message; };
+    const Case cases[] = {
+        {"\u4E2D", "\"\u4E2D\" (U+4E2D) is not a Windows-1252 character"},
+        {"x\u0080", "(U+0080) is not"},           // a control the code page has no byte for
+        {"e\u0301", "(U+0301) is not"},           // a combining accent
+        {"\U0001F600", "(U+1F600) is not"},
+        {"Caf\xE9", "not UTF-8 text (byte 0xE9)"}, // Latin-1 bytes
+        {"\xC0\xAF", "not UTF-8 text"},           // overlong
+        {"\xED\xA0\x80", "not UTF-8 text"},       // a surrogate
+        {"\xE2\x82", "not UTF-8 text"},           // cut short
+        {"\xF4\x90\x80\x80", "not UTF-8 text"},   // beyond U+10FFFF
+    };
+    for (const Case& c : cases) {
+        std::string out = "kept", error;
+        EXPECT_FALSE(Utf8ToWindows1252(c.text, &out, &error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(out, "kept");
+    }
 }
 
 TEST(SceneArchive, PhaseCountZeroReadsAsOne)
