@@ -14,9 +14,9 @@
 
 namespace {
 
-// libtizmo_32.so on Linux; on Windows the saver itself, loaded with LoadLibrary.
+// libtizmo_32.so on Linux; on Windows the saver itself, loaded with LoadLibrary. The build
+// names the file (TIZMO_32_LIBRARY), so the tests run from any folder.
 #ifdef _WIN32
-const char* const kLibraryFile = "/bin/tizmo_32.scr";
 void* open_library(const std::string& path) { return LoadLibraryA(path.c_str()); }
 void* find_symbol(void* handle, const char* name)
 {
@@ -25,7 +25,6 @@ void* find_symbol(void* handle, const char* name)
 void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 std::string library_error() { return "LoadLibrary failed: " + std::to_string(GetLastError()); }
 #else
-const char* const kLibraryFile = "/lib/libtizmo_32.so";
 void* open_library(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
 void* find_symbol(void* handle, const char* name) { return dlsym(handle, name); }
 void close_library(void* handle) { dlclose(handle); }
@@ -42,8 +41,7 @@ struct Library {
 
     Library()
     {
-        const char* build = std::getenv("SAVERS_BUILD_DIR");
-        std::string path = std::string(build ? build : "build") + kLibraryFile;
+        std::string path = TIZMO_32_LIBRARY;
         handle = open_library(path);
         if (!handle)
             return;
