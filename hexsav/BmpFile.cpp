@@ -1,8 +1,8 @@
 #include "BmpFile.h"
 
+#include "platform/file.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -11,7 +11,7 @@ constexpr uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitfields = 3, kAlphaBitfiel
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
-bool Fail(std::string* error, const char* why)
+bool Fail(std::string* error, const std::string& why)
 {
     if (error)
         *error = why;
@@ -247,25 +247,15 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedBitmap& out, std::string
 
 bool ReadBmpFile(const std::string& path, DecodedBitmap& out, std::string* error, int keep)
 {
-    // a folder, a device or a pipe would throw, never end, or block the open
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return Fail(error, "the bitmap path names no file");
-    std::ifstream f(path, std::ios::binary);
-    if (!f)
-        return Fail(error, "cannot open the bitmap file");
-    uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec)
-        return Fail(error, "cannot read the bitmap file");
     std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::exception&) { // more than memory holds
-        return Fail(error, "the bitmap file is too large");
+    std::string why;
+    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &why)) {
+    case platform::ReadResult::Ok:
+        break;
+    case platform::ReadResult::Missing:
+        return Fail(error, "the bitmap path names no file");
+    case platform::ReadResult::Failed:
+        return Fail(error, "cannot read the bitmap file: " + why);
     }
-    f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (f.bad())
-        return Fail(error, "cannot read the bitmap file");
-    bytes.resize(static_cast<size_t>(f.gcount()));
     return DecodeBmp(bytes.data(), bytes.size(), out, error, keep);
 }

@@ -11,6 +11,7 @@ set(reelix_file_sources
 )
 add_library(reelix_core STATIC ${reelix_file_sources})
 target_include_directories(reelix_core PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(reelix_core PUBLIC platform_base)
 
 savers_add_test(reelix_gfx_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/gfx/tests/GfxTests.cpp LIBS reelix_core)
 savers_add_test(reelix_anim_tests

@@ -1,10 +1,9 @@
 #include "dib/DIB8BPP.h"
 
 #include "dib/Halftone.h"
+#include "platform/file.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace kvsave {
 
@@ -123,10 +122,10 @@ bool CDIB8BPP::Load(std::span<const uint8_t> file, std::string* message)
 
 bool CDIB8BPP::LoadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (platform::read_file(path, platform::kPictureFileLimit, &bytes, &error) != platform::ReadResult::Ok)
         return false;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Load(bytes);
 }
 

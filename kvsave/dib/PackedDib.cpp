@@ -1,11 +1,10 @@
 #include "dib/PackedDib.h"
 
 #include "dib/Halftone.h"
+#include "platform/file.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace kvsave {
 
@@ -38,7 +37,7 @@ const RgbQuad kStandard16[16] = {
     {255, 0, 0, 0},     {255, 0, 255, 0}, {255, 255, 0, 0}, {255, 255, 255, 0},
 };
 
-bool SetError(std::string* error, const char* text)
+bool SetError(std::string* error, const std::string& text)
 {
     if (error)
         *error = text;
@@ -309,11 +308,17 @@ DibBlock ReadDibBytes(const uint8_t* data, size_t size, std::string* error)
 
 DibBlock ReadDibFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &why)) {
+    case platform::ReadResult::Ok:
+        return ReadDibBytes(bytes.data(), bytes.size(), error);
+    case platform::ReadResult::Missing:
         return SetError(error, "cannot open the file"), DibBlock{};
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadDibBytes(bytes.data(), bytes.size(), error);
+    case platform::ReadResult::Failed:
+        break;
+    }
+    return SetError(error, "cannot read the file: " + why), DibBlock{};
 }
 
 std::vector<uint8_t> DibToFileBytes(const DibBlock& block)

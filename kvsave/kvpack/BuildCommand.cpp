@@ -12,7 +12,7 @@ int RunBuild(const BuildOptions& o)
     const std::string name = InputName(o.description);
     Bytes text;
     std::string error;
-    if (!ReadInput(o.description, &text, &error))
+    if (!ReadInput(o.description, platform::kDescriptionFileLimit, &text, &error))
         return Fail(error);
     Description d;
     if (!ParseDescription(std::string(text.begin(), text.end()), name, &d, &error))

@@ -9,7 +9,7 @@ int RunExtract(const ExtractOptions& o)
 {
     Bytes saver, scene;
     std::string error;
-    if (!ReadInput(o.saver, &saver, &error))
+    if (!ReadInput(o.saver, platform::kSceneFileLimit, &saver, &error))
         return Fail(error);
     if (!SceneOfSaver(saver, &scene, &error))
         return Fail(InputName(o.saver) + ": " + error);

@@ -127,7 +127,7 @@ DibBlock LoadImageBytes(const std::vector<uint8_t>& bytes, std::string* error)
 DibBlock LoadImageFile(const std::string& path, std::string* error)
 {
     Bytes bytes;
-    if (!ReadWholeFile(path, &bytes, error))
+    if (!ReadWholeFile(path, platform::kPictureFileLimit, &bytes, error))
         return {};
     std::string why;
     DibBlock block = LoadImageBytes(bytes, &why);

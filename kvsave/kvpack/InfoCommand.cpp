@@ -79,7 +79,7 @@ int RunInfo(const InfoOptions& o)
     const std::string path = InputName(o.file);
     Bytes file;
     std::string error;
-    if (!ReadInput(o.file, &file, &error))
+    if (!ReadInput(o.file, platform::kSceneFileLimit, &file, &error))
         return Fail(error);
     SlotInfo slot;
     std::span<const uint8_t> scene(file);

@@ -10,14 +10,12 @@ int RunPack(const PackOptions& o)
 {
     Bytes scene;
     std::string error;
-    if (!ReadInput(o.scene, &scene, &error))
+    if (!ReadInput(o.scene, platform::kSceneFileLimit, &scene, &error))
         return Fail(error);
-    // The stream must read as a whole; what follows its last record is not appended.
+    // The stream must read as a whole, and end where its last record ends.
     kvsave::CKvsaveDoc doc;
-    size_t consumed = 0;
-    if (!doc.LoadFromBytes(scene, &error, &consumed))
+    if (!doc.LoadFromBytes(scene, &error))
         return Fail(InputName(o.scene) + ": " + error);
-    scene.resize(consumed);
     std::string titleAndNotice;
     if (!MakeTitleAndNotice(o.title.value_or(doc.m_strTitle), o.notice, &titleAndNotice, &error))
         return Fail(error);

@@ -55,7 +55,7 @@ int RunRender(const RenderOptions& options)
     std::string error;
 
     Bytes file;
-    if (!ReadInput(options.file, &file, &error))
+    if (!ReadInput(options.file, platform::kSceneFileLimit, &file, &error))
         return Fail(error);
     std::span<const uint8_t> scene(file);
     SlotInfo slot;

@@ -6,12 +6,13 @@
 #include "scene/Windows1252.h"
 #include "platform/tool.h"
 
+#include "platform/file.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <span>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,26 +32,21 @@ std::string Marker()
 
 } // namespace
 
-bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error)
+bool ReadWholeFile(const std::string& path, platform::FileLimit limit, Bytes* out, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = "cannot open " + path;
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        *error = "cannot read " + path;
-        return false;
-    }
-    return true;
+    std::string why;
+    platform::ReadResult result = platform::read_file(path, limit, out, &why);
+    if (result == platform::ReadResult::Ok)
+        return true;
+    *error = (result == platform::ReadResult::Missing ? "cannot open " : "cannot read ") + path + ": " + why;
+    return false;
 }
 
-bool ReadInput(const std::string& path, Bytes* out, std::string* error)
+bool ReadInput(const std::string& path, platform::FileLimit limit, Bytes* out, std::string* error)
 {
     if (platform::tool::is_standard_stream(path))
-        return platform::tool::read_standard_input(platform::kSceneFileLimit, out, error);
-    return ReadWholeFile(path, out, error);
+        return platform::tool::read_standard_input(limit, out, error);
+    return ReadWholeFile(path, limit, out, error);
 }
 
 std::string InputName(const std::string& path)
@@ -203,7 +199,7 @@ bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std
                     const std::string& outPath, std::string* error, size_t* saverBytes)
 {
     Bytes player, saver;
-    if (!ReadInput(playerPath, &player, error))
+    if (!ReadInput(playerPath, platform::kSceneFileLimit, &player, error))
         return false;
     if (!MakeSaver(player, scene, titleAndNotice, &saver, error)) {
         *error = InputName(playerPath) + ": " + *error;

@@ -2,6 +2,8 @@
 // Finished savers: a copy of the player whose slot (scene offset, title and notice) is
 // patched, with the scene stream appended.
 
+#include "platform/file.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,9 +12,10 @@ namespace kvpack {
 
 using Bytes = std::vector<uint8_t>;
 
-bool ReadWholeFile(const std::string& path, Bytes* out, std::string* error);
+// The error names the file; FIFOs, devices and files past the limit are refused.
+bool ReadWholeFile(const std::string& path, platform::FileLimit limit, Bytes* out, std::string* error);
 // ReadWholeFile, or all of standard input for "-".
-bool ReadInput(const std::string& path, Bytes* out, std::string* error);
+bool ReadInput(const std::string& path, platform::FileLimit limit, Bytes* out, std::string* error);
 // How messages name an input: its path, or "standard input".
 std::string InputName(const std::string& path);
 // Writes through a temporary file and a rename, or to standard output for "-";

@@ -4,7 +4,8 @@
 #include "scene/Archive.h"
 #include "sprite/Sprite.h"
 
-#include <fstream>
+#include "platform/file.h"
+
 #include <new>
 
 namespace kvsave {
@@ -108,6 +109,10 @@ bool CKvsaveDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* erro
     try {
         CArchive ar(bytes);
         Serialize(ar);
+        // The scene runs to the end of what it is given, as a finished saver's runs to
+        // the end of its file: bytes after the last record are refused, as a cut is.
+        if (ar.Remaining() != 0)
+            ar.Fail(std::to_string(ar.Remaining()) + " more bytes follow its last record", "end of the scene");
         if (consumed)
             *consumed = ar.Position();
     } catch (const ArchiveError& e) {
@@ -127,27 +132,20 @@ bool CKvsaveDoc::LoadFromBytes(std::span<const uint8_t> bytes, std::string* erro
 
 bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    switch (platform::read_file(path, platform::kSceneFileLimit, &bytes, &why, offset)) {
+    case platform::ReadResult::Ok:
+        break;
+    case platform::ReadResult::Missing:
         if (error)
             *error = path + ": cannot open the file";
         return false;
-    }
-    uint64_t size = uint64_t(in.tellg());
-    if (offset > size) {
+    case platform::ReadResult::Failed:
         if (error)
-            *error = path + ": the scene offset " + std::to_string(offset) + " lies beyond the end of the file (" +
-                     std::to_string(size) + " bytes)";
+            *error = path + ": " + why;
         return false;
     }
-    std::vector<uint8_t> bytes(size_t(size - offset));
-    in.seekg(std::streamoff(offset));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
-        if (error)
-            *error = path + ": cannot read the file";
-        return false;
-    }
-    std::string why;
     if (!LoadFromBytes(bytes, &why)) {
         if (error)
             *error = path + ": the scene cannot be read: " + why;

@@ -38,11 +38,12 @@ public:
     // 8-bit halftone image of exactly width x height, or an empty block for no background.
     DibBlock BuildBackground(int width, int height) const;
 
-    // Reads a whole scene; on failure the document is emptied and *error says what was wrong
-    // and where. *consumed gets the length of the scene stream.
+    // Reads a whole scene, which must end where `bytes` end; on failure the document is
+    // emptied and *error says what was wrong and where. *consumed gets the length of the
+    // scene stream.
     bool LoadFromBytes(std::span<const uint8_t> bytes, std::string* error = nullptr,
                        size_t* consumed = nullptr);
-    // The scene starting at `offset` in the file at `path`.
+    // The scene from `offset` to the end of the file at `path`.
     bool LoadFromFile(const std::string& path, uint64_t offset, std::string* error = nullptr);
     // The scene appended to the running program (scene/AppendedScene.cpp, kvsave_appended).
     bool LoadFromModule(std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include <fcntl.h>
@@ -42,25 +43,23 @@ struct Descriptor {
     }
 };
 
-template <class Buffer>
-ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer* out, std::string* error,
-                     uint64_t offset)
+} // namespace
+
+ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
+                     const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset)
 {
     auto fail = [&](const std::string& why) {
-        out->clear();
         if (error)
             *error = why;
         return ReadResult::Failed;
     };
-    out->clear();
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     Descriptor file;
     file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (file.fd < 0) {
         int e = errno;
-        if (e == ENOENT || e == ENOTDIR)
-            return ReadResult::Missing;
-        return fail(std::strerror(e));
+        fail(std::strerror(e));
+        return e == ENOENT || e == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
     }
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
@@ -83,14 +82,15 @@ ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer*
     if (length > memory || length > SIZE_MAX)
         return fail(std::to_string(length) + " bytes is more than this machine's memory (" + std::to_string(memory) +
                     " bytes)");
+    uint8_t* to = nullptr;
     try {
-        out->resize(size_t(length));
+        to = allocate(size_t(length));
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to read " + std::to_string(length) + " bytes");
     }
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(file.fd, out->data() + done, size_t(length) - done, off_t(offset + done));
+        ssize_t n = ::pread(file.fd, to + done, size_t(length) - done, off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -100,6 +100,25 @@ ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer*
         done += size_t(n);
     }
     return ReadResult::Ok;
+}
+
+namespace {
+
+template <class Buffer>
+ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer* out, std::string* error,
+                     uint64_t offset)
+{
+    out->clear();
+    ReadResult result = read_file(
+        path, limit,
+        [&](size_t n) {
+            out->resize(n);
+            return reinterpret_cast<uint8_t*>(out->data());
+        },
+        error, offset);
+    if (result != ReadResult::Ok)
+        out->clear();
+    return result;
 }
 
 } // namespace

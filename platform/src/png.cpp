@@ -1,5 +1,7 @@
 #include "platform/png.h"
 
+#include "platform/file.h"
+
 #include <png.h>
 
 #include <cerrno>
@@ -121,10 +123,16 @@ bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string
 
 std::optional<Image> read_png(const std::string& path, std::string* error)
 {
+    std::vector<uint8_t> file;
+    std::string why;
+    if (read_file(path, kPictureFileLimit, &file, &why) != ReadResult::Ok) {
+        set_error(error, "cannot read " + path + ": " + why);
+        return std::nullopt;
+    }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) {
         set_error(error, "cannot read " + path + ": " + png.message);
         png_image_free(&png);
         return std::nullopt;

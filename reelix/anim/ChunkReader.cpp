@@ -1,10 +1,10 @@
 #include "anim/ChunkReader.h"
 
+#include "platform/file.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
-#include <sys/stat.h>
 
 namespace reelix {
 
@@ -29,35 +29,17 @@ bool ReadAnimationFile(CLocalMemBlock& block, const std::string& path, std::stri
     };
     if (path.empty())
         return fail("no animation file given");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return fail(path + ": " + std::strerror(errno));
-    struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return fail(path + ": not a regular file");
-    }
-    long nLength = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        nLength = std::ftell(f);
-    if (nLength < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-        std::fclose(f);
-        return fail(path + ": cannot tell its size");
-    }
-    try {
-        block.Alloc(size_t(nLength));
-    } catch (const std::bad_alloc&) {
-        std::fclose(f);
-        return fail(path + ": too large to read into memory");
-    }
-    CMemLock lock(block);
-    size_t nRead = nLength ? std::fread(lock.Address(), 1, size_t(nLength), f) : 0;
-    std::fclose(f);
-    if (nRead != size_t(nLength)) {
-        block.Free();
-        return fail(path + ": read error");
-    }
-    return true;
+    block.Free();
+    std::string why;
+    auto allocate = [&](size_t nLength) {
+        block.Alloc(nLength);
+        CMemLock lock(block);
+        return lock.Address();
+    };
+    if (platform::read_file(path, platform::kAnimationFileLimit, allocate, &why) == platform::ReadResult::Ok)
+        return true;
+    block.Free();
+    return fail(path + ": " + why);
 }
 
 bool CChunkReader::IsChunked() const

@@ -1,39 +1,41 @@
 #include "rlx/ImageFiles.h"
 
+#include "platform/file.h"
+#include "platform/tool.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <algorithm>
+#include <memory>
+#include <new>
 
 #include <gif_lib.h>
 #include <png.h>
 
-#include "platform/file.h"
-#include "platform/tool.h"
-
 namespace rlx {
 
-bool ReadPngBytes(const std::vector<uint8_t>& bytes, const std::string& name, Image& image, std::string& error)
+bool DecodePng(const uint8_t* data, size_t size, Image& image, std::string& error)
 {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        error = name + ": " + png.message;
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        error = png.message;
         return false;
     }
     png.format = PNG_FORMAT_BGRA; // little-endian words 0xAARRGGBB
-    if (png.width > 32768 || png.height > 32768) {
+    if (png.width > 32768 || png.height > 32768 || uint64_t(png.width) * png.height > kMaxPixels) {
         png_image_free(&png);
-        error = name + ": picture too large";
+        error = "picture too large";
         return false;
     }
     image.width = int(png.width);
     image.height = int(png.height);
     image.pixels.assign(size_t(png.width) * png.height, 0);
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        error = name + ": " + png.message;
+        error = png.message;
         png_image_free(&png);
         return false;
     }
@@ -43,7 +45,13 @@ bool ReadPngBytes(const std::vector<uint8_t>& bytes, const std::string& name, Im
 bool ReadPng(const std::string& path, Image& image, std::string& error)
 {
     std::vector<uint8_t> bytes;
-    return ReadPicture(path, bytes, error) && ReadPngBytes(bytes, PictureName(path), image, error);
+    if (!ReadPicture(path, bytes, error))
+        return false;
+    if (!DecodePng(bytes.data(), bytes.size(), image, error)) {
+        error = PictureName(path) + ": " + error;
+        return false;
+    }
+    return true;
 }
 
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error)
@@ -88,63 +96,128 @@ std::string GifError(int code)
 
 namespace {
 
-struct GifSource {
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
+struct MemoryInput {
+    const uint8_t* data;
+    size_t size, pos;
 };
 
-int ReadFromSource(GifFileType* gif, GifByteType* out, int n)
+int ReadMemory(GifFileType* gif, GifByteType* to, int n)
 {
-    auto* source = static_cast<GifSource*>(gif->UserData);
-    size_t count = std::min(size_t(n < 0 ? 0 : n), source->bytes.size() - source->at);
-    std::memcpy(out, source->bytes.data() + source->at, count);
-    source->at += count;
-    return int(count);
+    auto* in = static_cast<MemoryInput*>(gif->UserData);
+    size_t take = std::min(size_t(n), in->size - in->pos);
+    std::memcpy(to, in->data + in->pos, take);
+    in->pos += take;
+    return int(take);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int err = 0;
+        DGifCloseFile(gif, &err);
+    }
+};
+
+// Row order of an interlaced frame: every 8th from 0, every 8th from 4, every 4th from
+// 2, every 2nd from 1.
+std::vector<int> RowOrder(int height, bool interlaced)
+{
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < height; y += step[pass])
+            rows.push_back(y);
+    return rows;
 }
 
 } // namespace
 
-bool ReadGifBytes(const std::vector<uint8_t>& bytes, const std::string& path, std::vector<Image>& frames,
-                  std::string& error)
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error)
 {
+    // Frame by frame and row by row: a frame's descriptor may claim 65535 x 65535, and
+    // only what lands on the canvas is kept.
+    MemoryInput input{data, size, 0};
     int err = 0;
-    GifSource source{bytes};
-    GifFileType* gif = DGifOpen(&source, ReadFromSource, &err);
+    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadMemory, &err));
     if (!gif) {
-        error = path + ": " + GifError(err);
-        return false;
-    }
-    if (DGifSlurp(gif) != GIF_OK) {
-        error = path + ": " + GifError(gif->Error);
-        DGifCloseFile(gif, &err);
+        error = GifError(err);
         return false;
     }
     int w = gif->SWidth, h = gif->SHeight;
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || gif->ImageCount <= 0) {
-        error = path + ": no usable pictures";
-        DGifCloseFile(gif, &err);
+    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || uint64_t(w) * uint64_t(h) > kMaxPixels) {
+        error = "no usable pictures";
         return false;
     }
+    uint64_t pixels = 0;
     // Transparent and uncovered parts show black, as on the player's screen.
     std::vector<uint32_t> canvas(size_t(w) * h, 0xFF000000), saved;
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& frame = gif->SavedImages[i];
-        GraphicsControlBlock gcb{};
-        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-        DGifSavedExtensionToGCB(gif, i, &gcb);
-        const ColorMapObject* map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap;
-        const GifImageDesc& d = frame.ImageDesc;
+    std::vector<GifPixelType> line;
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    size_t first = frames.size();
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(gif.get(), &type) != GIF_OK) {
+            error = GifError(gif->Error);
+            return false;
+        }
+        if (type == TERMINATE_RECORD_TYPE)
+            break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) != GIF_OK) {
+                error = GifError(gif->Error);
+                return false;
+            }
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+                DGifExtensionToGCB(block[0], block + 1, &gcb);
+            while (block) {
+                if (DGifGetExtensionNext(gif.get(), &block) != GIF_OK) {
+                    error = GifError(gif->Error);
+                    return false;
+                }
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif.get()) != GIF_OK) {
+            error = GifError(gif->Error);
+            return false;
+        }
+        const GifImageDesc d = gif->Image;
+        if (d.Width <= 0 || d.Height <= 0) {
+            error = "a frame of no size";
+            return false;
+        }
+        pixels += uint64_t(w) * uint64_t(h);
+        if (pixels > kMaxPixels) {
+            error = "more than " + std::to_string(kMaxPixels) + " pixels in all";
+            return false;
+        }
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
         if (gcb.DisposalMode == DISPOSE_PREVIOUS)
             saved = canvas;
-        for (int y = 0; y < d.Height; ++y) {
+        line.resize(size_t(d.Width));
+        for (int y : RowOrder(d.Height, d.Interlace)) {
+            if (DGifGetLine(gif.get(), line.data(), d.Width) != GIF_OK) {
+                error = GifError(gif->Error);
+                return false;
+            }
+            int cy = d.Top + y;
+            if (cy < 0 || cy >= h)
+                continue;
             for (int x = 0; x < d.Width; ++x) {
-                int cx = d.Left + x, cy = d.Top + y;
-                if (cx < 0 || cy < 0 || cx >= w || cy >= h)
+                int cx = d.Left + x;
+                if (cx < 0 || cx >= w || line[size_t(x)] == gcb.TransparentColor)
                     continue;
-                int index = frame.RasterBits[size_t(y) * d.Width + x];
-                if (index == gcb.TransparentColor)
-                    continue;
-                canvas[size_t(cy) * w + cx] = MapColour(map, index);
+                canvas[size_t(cy) * w + cx] = MapColour(map, line[size_t(x)]);
             }
         }
         Image image;
@@ -154,17 +227,32 @@ bool ReadGifBytes(const std::vector<uint8_t>& bytes, const std::string& path, st
         image.delayMs = gcb.DelayTime * 10;
         frames.push_back(std::move(image));
         if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
-            for (int y = 0; y < d.Height; ++y)
-                for (int x = 0; x < d.Width; ++x) {
-                    int cx = d.Left + x, cy = d.Top + y;
-                    if (cx >= 0 && cy >= 0 && cx < w && cy < h)
-                        canvas[size_t(cy) * w + cx] = 0xFF000000;
-                }
+            for (int y = std::max(0, d.Top); y < std::min(h, d.Top + d.Height); ++y)
+                for (int x = std::max(0, d.Left); x < std::min(w, d.Left + d.Width); ++x)
+                    canvas[size_t(y) * w + x] = 0xFF000000;
         } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
             canvas = saved;
         }
+        // A control block applies to the one frame that follows it.
+        gcb = GraphicsControlBlock{};
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     }
-    DGifCloseFile(gif, &err);
+    if (frames.size() == first) {
+        error = "no usable pictures";
+        return false;
+    }
+    return true;
+}
+
+bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadPicture(path, bytes, error))
+        return false;
+    if (!DecodeGif(bytes.data(), bytes.size(), frames, error)) {
+        error = PictureName(path) + ": " + error;
+        return false;
+    }
     return true;
 }
 
@@ -210,12 +298,6 @@ bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* i
     return ok;
 }
 
-bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
-{
-    std::vector<uint8_t> bytes;
-    return ReadPicture(path, bytes, error) && ReadGifBytes(bytes, PictureName(path), frames, error);
-}
-
 bool ReadPicture(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
     if (platform::tool::is_standard_stream(path))
@@ -243,18 +325,25 @@ bool ReadFrames(const std::string& path, std::vector<Image>& frames, std::string
     std::vector<uint8_t> bytes;
     if (!ReadPicture(path, bytes, error))
         return false;
-    const std::string name = PictureName(path);
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0)
-        return ReadGifBytes(bytes, name, frames, error);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
-        Image image;
-        if (!ReadPngBytes(bytes, name, image, error))
-            return false;
-        frames.push_back(std::move(image));
-        return true;
+    bool ok = false;
+    try {
+        if (bytes.size() >= 3 && std::memcmp(bytes.data(), "GIF", 3) == 0) {
+            ok = DecodeGif(bytes.data(), bytes.size(), frames, error);
+        } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
+            Image image;
+            ok = DecodePng(bytes.data(), bytes.size(), image, error);
+            if (ok)
+                frames.push_back(std::move(image));
+        } else {
+            error = "neither a PNG nor a GIF file";
+        }
+    } catch (const std::bad_alloc&) {
+        error = "not enough memory for its pictures";
+        ok = false;
     }
-    error = name + ": neither a PNG nor a GIF file";
-    return false;
+    if (!ok)
+        error = PictureName(path) + ": " + error;
+    return ok;
 }
 
 } // namespace rlx

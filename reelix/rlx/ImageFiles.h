@@ -13,20 +13,23 @@ struct Image {
     int delayMs = 0; // from a GIF frame, 0 when none
 };
 
+// The most pixels one PNG, or all frames of one GIF together, may have (1 GiB of pixels).
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
+
 // A file, or standard input for "-"; the error names it.
 bool ReadPicture(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
 // The path, or "standard input" for "-".
 std::string PictureName(const std::string& path);
 
 bool ReadPng(const std::string& path, Image& image, std::string& error);
-bool ReadPngBytes(const std::vector<uint8_t>& bytes, const std::string& name, Image& image, std::string& error);
+// The same from bytes in memory; the error does not name a file.
+bool DecodePng(const uint8_t* data, size_t size, Image& image, std::string& error);
 // Writes the low 24 bits of each pixel as RGB.
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error);
 
 // All frames of a GIF, each composed onto the canvas as a viewer shows it.
 bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error);
-bool ReadGifBytes(const std::vector<uint8_t>& bytes, const std::string& name, std::vector<Image>& frames,
-                  std::string& error);
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error);
 // One 8-bit indexed frame as a GIF in memory (tests and benchmarks).
 bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* indices,
               const std::vector<uint32_t>& xrgbColours, std::string& error);

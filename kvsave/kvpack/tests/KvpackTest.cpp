@@ -66,7 +66,7 @@ Bytes Probe()
 {
     Bytes bytes;
     std::string error;
-    EXPECT_TRUE(ReadWholeFile((TestsDir() / "kvsave_scene_probe").string(), &bytes, &error)) << error;
+    EXPECT_TRUE(ReadWholeFile((TestsDir() / "kvsave_scene_probe").string(), platform::kSceneFileLimit, &bytes, &error)) << error;
     return bytes;
 }
 
@@ -580,7 +580,7 @@ TEST(SampleSaver, HoldsADozenSpritesWithEveryMotionAndEdgeMode)
         GTEST_SKIP() << "kvsave-sample not built at " << sample;
     Bytes saver, scene;
     std::string error;
-    ASSERT_TRUE(ReadWholeFile(sample.string(), &saver, &error));
+    ASSERT_TRUE(ReadWholeFile(sample.string(), platform::kSceneFileLimit, &saver, &error));
     ASSERT_TRUE(SceneOfSaver(saver, &scene, &error)) << error;
     SlotInfo slot;
     ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;

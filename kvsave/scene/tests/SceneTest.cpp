@@ -379,7 +379,7 @@ TEST(SceneDocument, BuildBackgroundByKindAndPlacement)
     EXPECT_TRUE(doc.BuildBackground(40, 30).empty());
 }
 
-TEST(SceneDocument, LoadFromFileReadsFromTheOffsetAndIgnoresWhatFollows)
+TEST(SceneDocument, LoadFromFileReadsFromTheOffsetToTheEnd)
 {
     CKvsaveDoc doc;
     FillScene(doc, false);
@@ -389,12 +389,17 @@ TEST(SceneDocument, LoadFromFileReadsFromTheOffsetAndIgnoresWhatFollows)
         std::ofstream out(path, std::ios::binary);
         out << "PLAYER BYTES";
         out.write(reinterpret_cast<const char*>(scene.data()), std::streamsize(scene.size()));
-        out << "trailing";
     }
     CKvsaveDoc back;
     std::string error;
     EXPECT_TRUE(back.LoadFromFile(path.string(), 12, &error)) << error;
     EXPECT_EQ(back.m_sprites.GetCount(), 4u);
+    // What follows the last record is refused, as a cut is: 2 GB of zeros read as a scene
+    // with no sprites and a long tail.
+    std::ofstream(path, std::ios::binary | std::ios::app) << "trailing";
+    EXPECT_FALSE(back.LoadFromFile(path.string(), 12, &error));
+    EXPECT_NE(error.find("8 more bytes follow its last record"), std::string::npos) << error;
+    EXPECT_EQ(back.m_sprites.GetCount(), 0u);
     EXPECT_FALSE(back.LoadFromFile(path.string(), 1 << 20, &error));
     EXPECT_NE(error.find("beyond the end"), std::string::npos);
     EXPECT_FALSE(back.LoadFromFile(path.string(), 12 + scene.size() - 2, &error));

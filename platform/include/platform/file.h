@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,16 @@ enum class ReadResult { Ok, Missing, Failed };
 // - a file with more than `limit.bytes` from `offset` on, or more than the machine's
 //   memory holds, before anything is allocated;
 // - a file that memory cannot take after all (std::bad_alloc is caught).
-// Missing means the file does not exist (a dangling link counts as missing, as does a
+// Missing (with its reason in *error too) means the file does not exist (a dangling link counts as missing, as does a
 // path through something that is not a folder).
 ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::vector<uint8_t>* bytes,
                      std::string* error, uint64_t offset = 0);
 ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::string* text, std::string* error,
                      uint64_t offset = 0);
+// The same into memory of the caller's: `allocate` is given the length once it is known
+// and returns where the bytes go (it may throw std::bad_alloc).
+ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
+                     const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset = 0);
 
 // The largest file this machine can hold in memory: its physical memory.
 uint64_t file_limit_of_memory();
