@@ -171,10 +171,13 @@ void StopOnSignals(platform::Loop&, CPlayerApp&) {}
 #else
 // A host such as XScreenSaver ends its hack with SIGTERM: the loop hears of it through a
 // pipe and stops the saver the ordinary way, so that the picture is still handed on.
+// The program then ends by the same signal (EndAsSignalled), as the host expects.
 int g_nSignalPipe[2] = {-1, -1};
+volatile sig_atomic_t g_nStopSignal = 0;
 
-void OnSignal(int)
+void OnSignal(int nSignal)
 {
+    g_nStopSignal = nSignal;
     char c = 0;
     [[maybe_unused]] ssize_t n = write(g_nSignalPipe[1], &c, 1);
 }
@@ -225,6 +228,14 @@ const std::string kHelp = std::string(
     "Neighbours take the picture over UDP port 15878.\n";
 
 } // namespace
+
+void EndAsSignalled()
+{
+    if (int nSignal = g_nStopSignal) {
+        std::signal(nSignal, SIG_DFL);
+        std::raise(nSignal);
+    }
+}
 
 int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& openDisplay)
 {

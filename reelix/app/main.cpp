@@ -2,6 +2,8 @@
 
 int main(int argc, char** argv)
 {
-    return reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
-                              [](std::string* pError) { return platform::Display::open(pError); });
+    int nCode = reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
+                                   [](std::string* pError) { return platform::Display::open(pError); });
+    reelix::EndAsSignalled();
+    return nCode;
 }

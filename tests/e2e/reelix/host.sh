@@ -25,7 +25,8 @@ sleep 0.5
 e2e_running child || e2e_fail "input ended a saver that runs in a host's window"
 kill -TERM "$(e2e_pid child)"
 e2e_wait_exit child 5 || e2e_fail "SIGTERM did not end it"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM"
+# It ends by the signal, as the host asked (128 + 15), not with a status of its own.
+[ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM (143 wanted)"
 
 e2e_start windowed "$player" --window
 win=$(e2e_wait_window "^Reelix$")

@@ -33,7 +33,7 @@ e2e_running B || e2e_fail "B ended by itself"
 # A saver that is ended (as a host ends it, with SIGTERM) leaves the picture to B.
 kill -TERM "$(e2e_pid A)"
 e2e_wait_exit A 5 || e2e_fail "A did not end on SIGTERM"
-[ "$E2E_STATUS" = 0 ] || e2e_fail "A's exit status $E2E_STATUS"
+[ "$E2E_STATUS" = 143 ] || e2e_fail "A's exit status $E2E_STATUS (143: ended by the signal)"
 for i in $(seq 25); do [ "$(lit B)" -gt 0 ] && break; sleep 0.2; done
 [ "$(lit B)" -gt 0 ] || e2e_fail "B did not take the picture over from the ending A"
 e2e_pass

@@ -1,7 +1,8 @@
 # XScreenSaver as the host: the real daemon, on the test's Xvfb, as an unprivileged user,
 # runs one of our savers as its only hack. Source after lib.sh, then call
 #   host_run SAVER-PROGRAM [MIN-PIXELS]
-# which activates the host, waits for the saver to draw in the host's window, deactivates
+# which activates the host, waits for the saver to draw in the host's window, has the host
+# stop it and start it again (-cycle), waits for the host's log of that stop, deactivates
 # it and checks that the saver is gone.
 
 e2e_need xscreensaver
@@ -111,6 +112,13 @@ host_run() {
     # Still running after drawing (it did not die after its first picture).
     sleep 1
     [ "$(host_saver_pids)" = "$pids" ] || e2e_fail "the saver did not keep running"
+    # -deactivate ends the host's drawing process before it logs how its child ended;
+    # -cycle stops the child and logs its end ("exited normally with SIGTERM").
+    as_host xscreensaver-command -cycle >/dev/null || e2e_fail "xscreensaver-command -cycle failed"
+    e2e_until 10 grep -q "child pid $pids (.*) exited" "$(e2e_logfile host)" \
+        || e2e_fail "the host logged no end of pid $pids within 10 s after -cycle"
+    e2e_log "the host logged: $(grep -o "child pid $pids (.*) exited.*" "$(e2e_logfile host)")"
+    e2e_until 15 host_saver_up || e2e_fail "the host did not start the saver again after -cycle"
     as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
     e2e_until 10 host_saver_gone || e2e_fail "the saver is still running after -deactivate: $(host_saver_pids)"
     # No stray child of it either: nothing left that runs from the build's programs.
