@@ -1,5 +1,7 @@
 // read_png on arbitrary bytes: an image or an error, nothing else; an image written back
-// reads back the same.
+// reads back the same. libpng is Debian's, built without the fuzzer's coverage, so the
+// fuzzer sees only our thin wrapper (limits, errors, the write and read back) and cannot
+// steer into libpng's own code; the sanitizers still catch what goes wrong around it.
 #include "platform/png.h"
 
 #include <cstdint>

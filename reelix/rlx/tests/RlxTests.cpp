@@ -107,7 +107,68 @@ void WriteTwoFrameGif(const std::string& path)
     EGifCloseFile(gif, &err);
 }
 
+// A GIF in memory: a canvas of w x h and one frame at (left, top), its rows stored in the
+// file's order (interlaced when asked).
+std::vector<uint8_t> OneFrameGif(int w, int h, int left, int top, int fw, int fh, bool interlaced,
+                                 const std::vector<GifPixelType>& pixels)
+{
+    std::vector<uint8_t> out;
+    int err;
+    GifFileType* gif = EGifOpen(&out, [](GifFileType* g, const GifByteType* d, int n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(g->UserData);
+        v->insert(v->end(), d, d + n);
+        return n;
+    }, &err);
+    GifColorType colours[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, w, h, 2, 0, map);
+    EGifPutImageDesc(gif, left, top, fw, fh, interlaced, nullptr);
+    std::vector<int> order;
+    if (interlaced) {
+        for (int pass = 0, start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2}; pass < 4; ++pass)
+            for (int y = start[pass]; y < fh; y += step[pass])
+                order.push_back(y);
+    } else {
+        for (int y = 0; y < fh; ++y)
+            order.push_back(y);
+    }
+    for (int y : order)
+        EGifPutLine(gif, const_cast<GifPixelType*>(pixels.data()) + size_t(y) * fw, fw);
+    GifFreeMapObject(map);
+    EGifCloseFile(gif, &err);
+    return out;
+}
+
 } // namespace
+
+TEST(Gif, InterlacedRowsAndFramesOffTheCanvas)
+{
+    // Row y of a 2 x 10 frame has colour y % 4; interlaced, the file holds them out of order.
+    std::vector<GifPixelType> rows;
+    for (int y = 0; y < 10; ++y)
+        rows.insert(rows.end(), {GifPixelType(y % 4), GifPixelType(y % 4)});
+    const uint32_t colour[4] = {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (bool interlaced : {false, true}) {
+        std::vector<uint8_t> gif = OneFrameGif(2, 10, 0, 0, 2, 10, interlaced, rows);
+        std::vector<Image> frames;
+        std::string error;
+        ASSERT_TRUE(DecodeGif(gif.data(), gif.size(), frames, error)) << error;
+        ASSERT_EQ(frames.size(), 1u);
+        for (int y = 0; y < 10; ++y)
+            EXPECT_EQ(frames[0].pixels[size_t(y) * 2], colour[y % 4]) << "row " << y << (interlaced ? " interlaced" : "");
+    }
+    // A frame that hangs over the canvas edge keeps only what lands on it.
+    std::vector<uint8_t> gif = OneFrameGif(3, 2, 2, 1, 2, 2, false, {1, 2, 3, 1});
+    std::vector<Image> frames;
+    std::string error;
+    ASSERT_TRUE(DecodeGif(gif.data(), gif.size(), frames, error)) << error;
+    EXPECT_EQ(frames[0].pixels, (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,
+                                                       0xFFFF0000}));
+    // A canvas past the pixel limit is refused before anything is allocated for it.
+    gif = OneFrameGif(32768, 32768, 0, 0, 1, 1, false, {1});
+    EXPECT_FALSE(DecodeGif(gif.data(), gif.size(), frames, error));
+    EXPECT_EQ(error, "no usable pictures");
+}
 
 TEST(Pack, DepthFromColours)
 {
