@@ -410,7 +410,7 @@ TEST(WindowsStrings, AProgramOfTheCrossLinker)
     // windres and ld's layout: French and English string 1, a string 2 after it.
     Bytes program, saver;
     std::string error, text;
-    ASSERT_TRUE(ReadWholeFile("fuzz/corpus/kvpack_windows_strings_fuzzer/two-languages.exe", &program, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile("fuzz/corpus/kvpack_windows_strings_fuzzer/two-languages.exe", platform::kSceneFileLimit, &program, &error)) << error;
     ASSERT_TRUE(ReadWindowsString1(program, &text, &error)) << error;
     EXPECT_EQ(text, "kvsave|seed");
     const std::string other = "o\0t\0h\0e\0r\0";
