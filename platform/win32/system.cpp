@@ -95,25 +95,25 @@ struct Handle {
     }
 };
 
-template <class Buffer>
-ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer* out, std::string* error,
-                     uint64_t offset)
+} // namespace
+
+ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
+                     const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset)
 {
     auto fail = [&](const std::string& why) {
-        out->clear();
         if (error)
             *error = why;
         return ReadResult::Failed;
     };
-    out->clear();
     Handle file;
     file.h = CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file.h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
+        fail(error_text(e));
         if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME)
             return ReadResult::Missing;
-        return fail(error_text(e));
+        return ReadResult::Failed;
     }
     BY_HANDLE_FILE_INFORMATION info {};
     if (!GetFileInformationByHandle(file.h, &info))
@@ -134,8 +134,9 @@ ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer*
     if (length > memory || length > SIZE_MAX)
         return fail(std::to_string(length) + " bytes is more than this machine's memory (" + std::to_string(memory) +
                     " bytes)");
+    uint8_t* to = nullptr;
     try {
-        out->resize(size_t(length));
+        to = allocate(size_t(length));
     } catch (const std::bad_alloc&) {
         return fail("not enough memory to read " + std::to_string(length) + " bytes");
     }
@@ -146,13 +147,32 @@ ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer*
     size_t done = 0;
     while (done < length) {
         DWORD want = DWORD(std::min<uint64_t>(length - done, 1u << 30)), got = 0;
-        if (!ReadFile(file.h, reinterpret_cast<char*>(out->data()) + done, want, &got, nullptr))
+        if (!ReadFile(file.h, to + done, want, &got, nullptr))
             return fail(error_text(GetLastError()));
         if (got == 0)
             return fail("the file became shorter while it was read");
         done += got;
     }
     return ReadResult::Ok;
+}
+
+namespace {
+
+template <class Buffer>
+ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer* out, std::string* error,
+                     uint64_t offset)
+{
+    out->clear();
+    ReadResult result = read_file(
+        path, limit,
+        [&](size_t n) {
+            out->resize(n);
+            return reinterpret_cast<uint8_t*>(out->data());
+        },
+        error, offset);
+    if (result != ReadResult::Ok)
+        out->clear();
+    return result;
 }
 
 } // namespace

@@ -231,10 +231,12 @@ const std::string kHelp = std::string(
 
 void EndAsSignalled()
 {
+#ifndef _WIN32
     if (int nSignal = g_nStopSignal) {
         std::signal(nSignal, SIG_DFL);
         std::raise(nSignal);
     }
+#endif
 }
 
 int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& openDisplay)
