@@ -42,11 +42,12 @@ e2e_cleanup() {
     for pid in "${E2E_PIDS[@]}"; do
         kill -9 "$pid" 2>/dev/null || true
     done
-    if [ "$E2E_OK" != 1 ]; then
+    # A failed test keeps its files (screenshots, logs); E2E_KEEP=1 keeps a passed one's too.
+    if [ "$E2E_OK" != 1 ] || [ "${E2E_KEEP:-}" = 1 ]; then
         local keep="$E2E_BUILD_DIR/e2e-artifacts/$E2E_NAME"
         rm -rf "$keep" && mkdir -p "$keep" && cp -r "$E2E_TMP"/. "$keep"/ 2>/dev/null || true
         for log in "$E2E_TMP"/*.log; do
-            [ -f "$log" ] || continue
+            [ -f "$log" ] && [ "$E2E_OK" != 1 ] || continue
             echo "----- $(basename "$log")" >&2
             tail -n 20 "$log" >&2
         done
