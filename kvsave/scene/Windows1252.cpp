@@ -87,8 +87,10 @@ bool Utf8ToWindows1252(std::string_view utf8, std::string* out, std::string* err
         if (byte < 0) {
             char code[16];
             std::snprintf(code, sizeof code, "U+%04X", unsigned(c));
-            *error = "\"" + std::string(utf8.substr(start, i - start)) + "\" (" + code +
-                     ") is not a Windows-1252 character";
+            std::string why = "\"";
+            why.append(utf8.substr(start, i - start));
+            why.append("\" (").append(code).append(") is not a Windows-1252 character");
+            *error = std::move(why);
             return false;
         }
         text += char(byte);
