@@ -8,7 +8,11 @@ bool CSaveWnd::Create(std::string* error)
     want.kind = platform::WindowKind::FullScreen;
     want.title = res::kAppTitle;
     want.class_name = res::kSaverClass;
-    return CMyWnd::Create(want, error);
+    if (!CMyWnd::Create(want, error))
+        return false;
+    // X reports no move when the window appears: the pointer's place now is the first one.
+    m_ptFirstMouse = m_display.pointer_position();
+    return true;
 }
 
 void CSaveWnd::OnEvent(const platform::Event& e)

@@ -9,8 +9,9 @@ public:
     explicit CSaveWnd(platform::Display& display) : CMyWnd(display) {}
 
     bool Create(std::string* error);
-    // Whether this input ends the saver. The first pointer report only says where the
-    // pointer is; any later other place ends it.
+    // Whether this input ends the saver. `first` is where the pointer was when the window
+    // appeared; {-1, -1} while unknown, and then the first report only records it. Any
+    // other place ends the saver.
     static bool ClosesOn(const platform::Event& e, platform::Point& first)
     {
         using platform::EventType;

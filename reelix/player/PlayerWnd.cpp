@@ -55,6 +55,9 @@ bool CPlayerWnd::Start(std::string* pError)
                 Repaint(*v, event.area);
         });
     }
+    // X reports no move when the window appears: the pointer's place now is the first one.
+    if (m_spec.kind == platform::WindowKind::FullScreen)
+        m_firstPointer = m_pWindow->pointer_position();
 
     // The picture starts on the leftmost monitor.
     m_nView = 0;

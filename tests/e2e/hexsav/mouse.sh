@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # requires: hexsav
-# The first pointer report only records where the pointer is; the same place again keeps
-# the saver, any other place ends it. Alt alone ends it as well.
+# The pointer's place when the window appears counts: a report of the same place keeps the
+# saver, the first move of one pixel ends it. Alt alone ends it as well.
 source "$(dirname "$0")/../lib.sh"
 export LIBGL_ALWAYS_SOFTWARE=1
 e2e_xvfb 800x600
@@ -9,14 +9,11 @@ xdotool mousemove 200 200
 e2e_start saver "$(e2e_bin hexsav)" /s
 e2e_wait_window "Zindor" 10 >/dev/null
 sleep 0.8
-xdotool mousemove 210 210
-sleep 0.8
-e2e_running saver || e2e_fail "the first mouse move ended the saver"
-xdotool mousemove 210 210
+xdotool mousemove 200 200
 sleep 0.5
 e2e_running saver || e2e_fail "a move to the same place ended the saver"
-xdotool mousemove 400 300
-e2e_wait_exit saver 5 || e2e_fail "a later move elsewhere did not end the saver"
+xdotool mousemove 201 200
+e2e_wait_exit saver 5 || e2e_fail "the first 1-pixel move did not end the saver"
 
 e2e_start alt "$(e2e_bin hexsav)" -s
 win=$(e2e_wait_window "Zindor" 10)
