@@ -18,6 +18,7 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cctype>
@@ -423,6 +424,7 @@ public:
             m_window->show();
             if (m_parent)
                 XSetTransientForHint(fl_display, fl_xid(m_window), m_parent);
+            take_keyboard_focus();
             while (!m_dialog.ended() && m_window->shown())
                 Fl::wait();
             if (!m_dialog.ended())
@@ -435,6 +437,69 @@ public:
     }
 
     uintptr_t xid() const { return m_window && m_window->shown() ? fl_xid(m_window) : 0; }
+
+    // A dialog opens with the keyboard on its first control that takes it, as Windows'
+    // dialogs do. X gives a new window no focus by itself: without a window manager the
+    // keys go wherever the pointer is. With one, it is asked to activate the window.
+    void take_keyboard_focus()
+    {
+        ::Window xw = fl_xid(m_window);
+        XWindowAttributes wa {};
+        for (int i = 0; i < 100 && m_window->shown(); ++i) {
+            if (XGetWindowAttributes(fl_display, xw, &wa) && wa.map_state == IsViewable)
+                break;
+            Fl::wait(0.02);
+        }
+        if (!m_window->shown() || wa.map_state != IsViewable)
+            return;
+        ::Window root = RootWindow(fl_display, fl_screen);
+        if (window_manager_running(root)) {
+            XEvent e {};
+            e.xclient.type = ClientMessage;
+            e.xclient.window = xw;
+            e.xclient.message_type = XInternAtom(fl_display, "_NET_ACTIVE_WINDOW", False);
+            e.xclient.format = 32;
+            e.xclient.data.l[0] = 1; // from an application
+            e.xclient.data.l[1] = CurrentTime;
+            XSendEvent(fl_display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        } else {
+            XSetInputFocus(fl_display, xw, RevertToParent, CurrentTime);
+        }
+        XFlush(fl_display);
+        for (Control& c : m_controls) {
+            if (c.widget->visible() && c.widget->active() && c.widget->take_focus())
+                break;
+        }
+    }
+
+    // An EWMH window manager names its check window on the root and on that window itself.
+    static bool window_manager_running(::Window root)
+    {
+        auto check_window = [](::Window w) -> ::Window {
+            Atom type = None;
+            int format = 0;
+            unsigned long n = 0, after = 0;
+            unsigned char* data = nullptr;
+            ::Window found = None;
+            Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", False);
+            if (XGetWindowProperty(fl_display, w, check, 0, 1, False, XA_WINDOW, &type, &format, &n, &after, &data)
+                    == Success
+                && type == XA_WINDOW && format == 32 && n == 1)
+                found = *reinterpret_cast<::Window*>(data);
+            if (data)
+                XFree(data);
+            return found;
+        };
+        ::Window w = check_window(root);
+        if (w == None)
+            return false;
+        // A window manager that died leaves the property behind; its window went with it.
+        int (*old)(::Display*, XErrorEvent*) = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+        bool alive = check_window(w) == w;
+        XSync(fl_display, False);
+        XSetErrorHandler(old);
+        return alive;
+    }
 
     void refresh(int id) override
     {
