@@ -258,15 +258,15 @@ TEST_F(PlayerWndTest, ButtonEndsTheSaverAndNudgesThePointer)
 
 TEST_F(PlayerWndTest, PointerMustTravelMoreThanThreePixels)
 {
+    // Measured from where the pointer was when the window appeared (X reports no move
+    // then): the very first move counts.
     struct Case { int dx, dy; bool ends; } cases[] = {{2, 1, false}, {0, 3, false}, {-3, 0, false}, {2, 2, true}, {-4, 0, true}};
     for (const Case& c : cases) {
         Fresh();
+        pDisplay->set_pointer_position({500, 500});
         Start();
         platform::Event move;
         move.type = platform::EventType::MouseMove;
-        move.screen_position = {500, 500}; // the first one only records, whatever the distance
-        Inject(move);
-        ASSERT_FALSE(wnd->Stopped());
         move.screen_position = {500 + c.dx, 500 + c.dy};
         Inject(move);
         EXPECT_EQ(wnd->Stopped(), c.ends) << c.dx << "," << c.dy;
@@ -275,8 +275,8 @@ TEST_F(PlayerWndTest, PointerMustTravelMoreThanThreePixels)
 
 TEST_F(PlayerWndTest, DeactivationCountsAsAPointerCheck)
 {
+    pDisplay->set_pointer_position({10, 10});
     Start();
-    Headless().set_pointer_position({10, 10});
     platform::Event off;
     off.type = platform::EventType::Deactivate;
     Inject(off);
