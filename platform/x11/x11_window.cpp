@@ -73,6 +73,7 @@ bool X11Window::make(std::string* error)
     attrs.background_pixel = 0;
     attrs.border_pixel = 0;
     Point position;
+    Visual* parent_visual = nullptr;
     const long input = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
 
     switch (m_spec.kind) {
@@ -106,6 +107,7 @@ bool X11Window::make(std::string* error)
             return false;
         }
         m_size = {std::max(pa.width, 1), std::max(pa.height, 1)};
+        parent_visual = pa.visual;
         if (!m_spec.area.empty()) {
             position = {m_spec.area.x, m_spec.area.y};
             m_size = {m_spec.area.width, m_spec.area.height};
@@ -122,6 +124,14 @@ bool X11Window::make(std::string* error)
         }
         break;
     }
+    }
+
+    if (m_spec.kind == WindowKind::Child && !m_spec.opengl && parent_visual && parent_visual != visual) {
+        // A host's window of another visual (an ARGB preview pane, say): a child of our own
+        // visual needs its own colormap, then X takes it at any depth inside the host's.
+        m_colormap = XCreateColormap(dpy, root, visual, AllocNone);
+        attrs.colormap = m_colormap;
+        mask |= CWColormap;
     }
 
     if (m_spec.opengl) {

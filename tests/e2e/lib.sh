@@ -176,12 +176,13 @@ e2e_shot() {
     echo "$file"
 }
 
-# e2e_host_window [WxH]: an ordinary window for savers to draw into (--window-id, /p);
-# prints its id. It stays until the test ends (or `xdotool windowkill ID`).
+# e2e_host_window [WxH [argb]]: an ordinary window for savers to draw into (--window-id,
+# /p); prints its id. argb: of a 32-bit visual, not the screen's default. It stays until the
+# test ends (or `xdotool windowkill ID`).
 e2e_host_window() {
     e2e_need xdotool
     local size="${1:-320x240}"
-    e2e_start hostwin "$E2E_BUILD_DIR/tests/hostwin" "${size%x*}" "${size#*x}"
+    e2e_start hostwin "$E2E_BUILD_DIR/tests/hostwin" "${size%x*}" "${size#*x}" ${2:+"$2"}
     local id
     id=$(e2e_wait_window "e2e host window" 10)
     echo "$id"
