@@ -3,6 +3,7 @@
 // a copy of the picture's bytes.
 #include "render/Stereogram.h"
 
+#include "figures/FigureRows.h"
 #include "figures/TizmoMath.h"
 
 #include <benchmark/benchmark.h>
@@ -72,3 +73,17 @@ void PlainLevels(benchmark::State& state)
 BENCHMARK(PlainLevels)->Arg(8)->Arg(19)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The levels alone, every row of a 1920 x 1080 picture, for every figure.
+void Levels(benchmark::State& state)
+{
+    const int figure = static_cast<int>(state.range(0));
+    std::vector<int> row(1920);
+    for (auto _ : state) {
+        tizmo::FigureRows rows(1920, 1080, tizmo::FigureCentreX(1920), tizmo::FigureCentreY(1080), 0, figure);
+        for (int y = 0; y < 1080; ++y)
+            rows.row(y, row.data());
+        benchmark::DoNotOptimize(row.data());
+    }
+}
+BENCHMARK(Levels)->DenseRange(0, 22)->Unit(benchmark::kMillisecond);

@@ -6,39 +6,35 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace tizmo {
 
 namespace {
 constexpr int kSane = 1 << 28; // beyond this, coordinates may wrap; use the plain formula
 
-// atan2(dy, dx) to within 1e-15: octant reduction, then atan(t) = atan(c) + atan(u)
-// with c the nearest multiple of 1/64 and |u| <= 1/128, where four terms of the series do.
-double approx_angle(double dy, double dx)
+constexpr double kPi = 3.141592653589793;
+
+const std::array<double, 65> kAtanTable = [] {
+    std::array<double, 65> table {};
+    for (int k = 0; k <= 64; ++k)
+        table[k] = std::atan(k / 64.0);
+    return table;
+}();
+
+// atan2(ay, ax) for ax, ay >= 0, not both 0, to within 1e-15: octant reduction, then
+// atan(t) = atan(c) + atan(u) with c the nearest multiple of 1/64 and |u| <= 1/128,
+// where four terms of the series do.
+inline double first_quadrant_angle(double ay, double ax)
 {
-    constexpr double kPi = 3.141592653589793;
-    static const auto atan_table = [] {
-        std::array<double, 65> table {};
-        for (int k = 0; k <= 64; ++k)
-            table[k] = std::atan(k / 64.0);
-        return table;
-    }();
-    double ax = std::fabs(dx), ay = std::fabs(dy);
-    if (ax == 0 && ay == 0)
-        return 0.0;
-    bool swap = ay > ax;
-    if (swap)
-        std::swap(ax, ay);
-    int k = static_cast<int>(ay / ax * 64.0 + 0.5);
-    double c = k / 64.0;
-    double u = (ay - c * ax) / (ax + c * ay);
-    double u2 = u * u;
-    double a = atan_table[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
-    if (swap)
-        a = kPi / 2 - a;
-    if (dx < 0)
-        a = kPi - a;
-    return dy < 0 ? -a : a;
+    const bool swap = ay > ax;
+    const double big = swap ? ay : ax, small = swap ? ax : ay;
+    const int k = static_cast<int>(small / big * 64.0 + 0.5);
+    const double c = k / 64.0;
+    const double u = (small - c * big) / (big + c * small);
+    const double u2 = u * u;
+    const double a = kAtanTable[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
+    return swap ? kPi / 2 - a : a;
 }
 
 // sin(6 * angle of (dx, dy)) from the sixth power of dx + i dy, to within about 1e-15.
@@ -50,40 +46,48 @@ double approx_six_lobes(double dx, double dy)
     return 2.0 * re3 * im3 / (d2 * d2 * d2);
 }
 
-// sin(x) for 0 <= x <= 1e5 to within about 1e-15: x less the nearest multiple of pi/2
+// sin(x) for 0 <= x <= 1e5 to within about 1e-11: x less the nearest multiple of pi/2
 // (in two parts, so the product stays exact), then the Taylor series on |y| <= pi/4.
-double approx_sin(double x)
+// No branches and no calls, so that a loop of them runs several at once.
+inline double approx_sin_in_range(double x)
 {
-    if (!(x >= 0 && x <= 1e5))
-        return std::sin(x);
     constexpr double kPio2Hi = 1.57079632673412561417e+00;
     constexpr double kPio2Lo = 6.07710050650619224932e-11;
-    const double k = std::floor(x * 0.63661977236758134308 + 0.5);
+    constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    const double shifted = x * 0.63661977236758134308 + kRound;
+    const double k = shifted - kRound;
+    uint64_t bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
     const double y = (x - k * kPio2Hi) - k * kPio2Lo;
     const double y2 = y * y;
-    const int quadrant = static_cast<int>(k) & 3;
-    if (quadrant & 1) {
-        double c = 1.0 / 20922789888000.0; // 16!
-        c = c * -y2 + 1.0 / 87178291200.0;
-        c = c * -y2 + 1.0 / 479001600.0;
-        c = c * -y2 + 1.0 / 3628800.0;
-        c = c * -y2 + 1.0 / 40320.0;
-        c = c * -y2 + 1.0 / 720.0;
-        c = c * -y2 + 1.0 / 24.0;
-        c = c * -y2 + 0.5;
-        c = c * -y2 + 1.0;
-        return quadrant == 1 ? c : -c;
-    }
-    double s = 1.0 / 1307674368000.0; // 15!
-    s = s * -y2 + 1.0 / 6227020800.0;
-    s = s * -y2 + 1.0 / 39916800.0;
+    double c = -1.0 / 479001600.0; // -1 / 12!
+    c = c * -y2 + 1.0 / 3628800.0;
+    c = c * -y2 + 1.0 / 40320.0;
+    c = c * -y2 + 1.0 / 720.0;
+    c = c * -y2 + 1.0 / 24.0;
+    c = c * -y2 + 0.5;
+    c = c * -y2 + 1.0;
+    double s = -1.0 / 39916800.0; // -1 / 11!
     s = s * -y2 + 1.0 / 362880.0;
     s = s * -y2 + 1.0 / 5040.0;
     s = s * -y2 + 1.0 / 120.0;
     s = s * -y2 + 1.0 / 6.0;
     s = s * -y2 + 1.0;
     s *= y;
-    return quadrant == 0 ? s : -s;
+    const double v = bits & 1 ? c : s;
+    return bits & 2 ? -v : v;
+}
+
+double approx_sin(double x)
+{
+    return x >= 0 && x <= 1e5 ? approx_sin_in_range(x) : std::sin(x);
+}
+
+// out[i] = scale * sin(factor * in[i]) for n values, each factor * in[i] in [0, 1e5].
+void scaled_sines(const double* in, double factor, double scale, double* out, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = scale * approx_sin_in_range(factor * in[i]);
 }
 
 // Bounds on how far the approximations can be from what figure_level computes,
@@ -91,10 +95,11 @@ double approx_sin(double x)
 constexpr double kAngleError = 1e-8;
 constexpr double kSineError = 1e-8;
 
-// T(v) when every value within eps of v truncates alike.
+// T(v) when every value within eps of v truncates alike. The values met here come from
+// coordinates under kSane, so they are finite and far inside the range of int64_t.
 inline bool sure_trunc(double v, double eps, int64_t* out)
 {
-    int64_t lo = trunc64(v - eps), hi = trunc64(v + eps);
+    const int64_t lo = static_cast<int64_t>(v - eps), hi = static_cast<int64_t>(v + eps);
     *out = lo;
     return lo == hi;
 }
@@ -318,10 +323,11 @@ void FigureRows::angular_row(int dy, int* out, int* mirror)
 // (the exact formula decides the rare values too close to an integer). One approximation
 // serves the four pixels (+-dx, +-dy): this row on both sides of the centre column, and
 // the mirror row about the centre row, which the exact formula makes antisymmetric.
+// Each part is worked out for the whole row in a loop of its own without branches, so
+// that the iterations overlap.
 template <int F>
 void FigureRows::angular_row_for(int dy, int* out, int* mirror)
 {
-    constexpr double kPi = 3.141592653589793;
     constexpr bool discs = F == 16 || F == 17 || F >= 20;
     constexpr bool lobes = F == 18 || F == 19;
     constexpr bool radial = F == 15 || F == 17 || F == 19;
@@ -332,57 +338,87 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
     const int y = m_cy + dy;
     const int mirror_y = m_cy - dy;
     const int span = std::max(std::abs(m_cx), std::abs(m_width - 1 - m_cx)) + 1;
-    for (int adx = 0; adx < span; ++adx) {
-        const int xs[2] = {m_cx + adx, m_cx - adx};
-        const bool inside[2] = {xs[0] >= 0 && xs[0] < m_width, adx > 0 && xs[1] >= 0 && xs[1] < m_width};
-        if (!inside[0] && !inside[1])
-            continue;
-        double r = 0, rho = 0, rp = 0;
-        if constexpr (needs_r)
-            r = radius_of(adx, ady);
-        if constexpr (discs) {
-            // Outside the disc the level is 0 without the angle.
+    const size_t n = static_cast<size_t>(span);
+    // Scratch rows, one set per thread, taken by pointer so that the loops do not reach
+    // for the thread's storage on every pixel.
+    thread_local std::vector<double> radii_row, radials_row, rhos_row, parts_row;
+    thread_local std::vector<int> levels_row;
+    thread_local std::vector<uint8_t> sure_row;
+    radii_row.resize(needs_r ? n : 0);
+    radials_row.resize(radial ? n : 0);
+    rhos_row.resize(discs ? n : 0);
+    parts_row.resize(n);
+    levels_row.resize(n);
+    sure_row.resize(n);
+    double* const radii = radii_row.data();
+    double* const radials = radials_row.data();
+    double* const rhos = rhos_row.data();
+    double* const parts = parts_row.data();
+    int* const levels = levels_row.data();
+    uint8_t* const sure = sure_row.data();
+
+    if constexpr (needs_r) {
+        for (int adx = 0; adx < span; ++adx)
+            radii[adx] = radius_of(adx, ady);
+    }
+    if constexpr (radial) {
+        const double scale = F == 15 ? 6.0 : 5.0;
+        if (0.07 * radii[n - 1] <= 1e5)
+            scaled_sines(radii, 0.07, scale, radials, span);
+        else
+            for (int adx = 0; adx < span; ++adx)
+                radials[adx] = scale * approx_sin(0.07 * radii[adx]);
+    }
+    if constexpr (discs) {
+        // Outside the disc the level is 0 without the angle.
+        for (int adx = 0; adx < span; ++adx) {
             const double big = static_cast<double>(std::max<long long>(adx, ady));
             const double small = static_cast<double>(std::min<long long>(adx, ady));
-            if constexpr (F == 21)
-                rho = big;
-            else if constexpr (F == 22)
-                rho = small;
-            else if constexpr (F == 23)
-                rho = 0.5 * big + small;
-            else
-                rho = r;
-            if (rho > m_r0) {
-                for (int side = 0; side < 2; ++side) {
-                    if (!inside[side])
-                        continue;
-                    out[xs[side]] = 0;
-                    if (mirror)
-                        mirror[xs[side]] = 0;
-                }
-                continue;
+            rhos[adx] = F == 21 ? big : F == 22 ? small : F == 23 ? 0.5 * big + small : radii[adx];
+        }
+    }
+    // For dx >= 0 and dy >= 0 the angle, or for figures 18 and 19 sin(6 angle); the
+    // other quadrants follow by symmetry. At the centre both are 0.
+    parts[0] = 0.0;
+    for (int adx = ady == 0 ? 1 : 0; adx < span; ++adx)
+        parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
+
+    // One of the four pixels of every |dx| in [first, last): left of the centre column the
+    // angle is pi - t and sin(6 (pi - t)) = -sin(6 t); below it, both change sign.
+    auto quarter = [&](int* dst, int step, int first, int last, double below, bool left, int yy) {
+        if (first >= last)
+            return;
+        const double flip = left ? -1.0 : 1.0;
+        const double turn = left ? kPi : 0.0;
+        for (int adx = first; adx < last; ++adx) {
+            const double part = parts[adx];
+            const double theta = below * (turn + flip * part);
+            const double sine = below * flip * part;
+            int level = 0;
+            bool ok = approx_level<F>(theta, radial ? radials[adx] : 0.0, sine, discs ? rhos[adx] : 0.0, &level);
+            if constexpr (discs) {
+                const bool outside = rhos[adx] > m_r0;
+                level = outside ? 0 : level;
+                ok = ok || outside;
             }
+            levels[adx] = level;
+            sure[adx] = ok;
         }
-        if constexpr (radial)
-            rp = (F == 15 ? 6.0 : 5.0) * approx_sin(0.07 * r); // checked with the level
-        // For dx >= 0 and dy >= 0; the other quadrants follow by symmetry.
-        double theta0 = 0.0, sine0 = 0.0;
-        if constexpr (lobes)
-            sine0 = adx == 0 && ady == 0 ? 0.0 : approx_six_lobes(adx, ddy);
-        else
-            theta0 = approx_angle(ddy, adx);
-        for (int side = 0; side < 2; ++side) {
-            if (!inside[side])
-                continue;
-            const int x = xs[side];
-            // sin(6 (pi - t)) = -sin(6 t); the angle of (-dx, dy) is pi - t.
-            const double theta = sign * (side == 0 ? theta0 : kPi - theta0);
-            const double sine = sign * (side == 0 ? sine0 : -sine0);
-            if (!approx_level<F>(theta, rp, sine, rho, &out[x]))
-                out[x] = figure_level(x, y, m_cx, m_cy, 0, F);
-            if (mirror && !approx_level<F>(-theta, rp, -sine, rho, &mirror[x]))
-                mirror[x] = figure_level(x, mirror_y, m_cx, m_cy, 0, F);
-        }
+        int* p = dst + m_cx + step * first;
+        for (int adx = first; adx < last; ++adx, p += step)
+            *p = levels[adx];
+        for (int adx = first; adx < last; ++adx)
+            if (!sure[adx])
+                dst[m_cx + step * adx] = figure_level(m_cx + step * adx, yy, m_cx, m_cy, 0, F);
+    };
+    // x = cx + adx on the right, x = cx - adx (adx >= 1) on the left, inside the row.
+    const int right_first = std::max(0, -m_cx), right_last = std::min(span, m_width - m_cx);
+    const int left_first = std::max(1, m_cx - m_width + 1), left_last = std::min(span, m_cx + 1);
+    quarter(out, 1, right_first, right_last, sign, false, y);
+    quarter(out, -1, left_first, left_last, sign, true, y);
+    if (mirror) {
+        quarter(mirror, 1, right_first, right_last, -sign, false, mirror_y);
+        quarter(mirror, -1, left_first, left_last, -sign, true, mirror_y);
     }
 }
 

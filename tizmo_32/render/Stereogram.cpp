@@ -39,41 +39,40 @@ int Shift(int z, const Depth& depth)
     return static_cast<int>(std::clamp<long long>(s, INT32_MIN, INT32_MAX));
 }
 
-// The partner's offset -P + s(z) for every level of one row: a row's levels span a
-// small range, so one division per level there rather than one per pixel.
+// The partner's offset -P + s(z) for every level in [lowest, lowest + count): the levels
+// of a picture span a small range, so one division per level rather than one per pixel.
 class PartnerOffsets {
 public:
-    PartnerOffsets(const int* depth_row, int width, int pattern_width, const Depth& depth)
-        : m_depth(depth), m_pattern_width(pattern_width)
+    static constexpr int kMost = 2048;
+    PartnerOffsets(int lowest, int count, int pattern_width, const Depth& depth)
+        : m_depth(depth), m_pattern_width(pattern_width), m_lowest(lowest), m_count(std::clamp(count, 0, kMost))
     {
-        if (width <= 0)
-            return;
-        int lo = depth_row[0], hi = depth_row[0];
+        for (int k = 0; k < m_count; ++k)
+            m_offset[k] = Plain(m_lowest + k);
+    }
+    // For the levels of one row.
+    static PartnerOffsets ForRow(const int* depth_row, int width, int pattern_width, const Depth& depth)
+    {
+        int lo = width > 0 ? depth_row[0] : 0, hi = lo;
         for (int i = 1; i < width; ++i) {
             lo = std::min(lo, depth_row[i]);
             hi = std::max(hi, depth_row[i]);
         }
         if (static_cast<long long>(hi) - lo >= kMost)
-            return;
-        m_lowest = lo;
-        m_count = hi - lo + 1;
-        for (int k = 0; k < m_count; ++k)
-            m_offset[k] = Plain(m_lowest + k);
+            return PartnerOffsets(0, 0, pattern_width, depth);
+        return PartnerOffsets(lo, hi - lo + 1, pattern_width, depth);
     }
     long long operator()(int z) const
     {
         const unsigned k = static_cast<unsigned>(z) - static_cast<unsigned>(m_lowest);
         return k < static_cast<unsigned>(m_count) ? m_offset[k] : Plain(z);
     }
-    // Every pixel of the row has the same partner offset.
-    bool single() const { return m_count == 1; }
 
 private:
-    static constexpr int kMost = 1024;
     long long Plain(int z) const { return ShiftWide(z, m_depth, m_pattern_width) - m_pattern_width; }
     const Depth& m_depth;
     int m_pattern_width;
-    int m_lowest = 0, m_count = 0;
+    int m_lowest, m_count;
     long long m_offset[kMost];
 };
 
@@ -103,10 +102,14 @@ static void LinkRowEvenly(uint8_t* row, int width, long long repeat)
     }
 }
 
-void LinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, const Depth& depth)
+static void LinkRowWith(uint8_t* row, const int* depth_row, int width, const PartnerOffsets& offset)
 {
-    const PartnerOffsets offset(depth_row, width, pattern_width, depth);
-    if (offset.single() && offset(depth_row[0]) < 0) {
+    if (width <= 0)
+        return;
+    unsigned differ = 0;
+    for (int i = 1; i < width; ++i)
+        differ |= static_cast<unsigned>(depth_row[i] ^ depth_row[0]);
+    if (differ == 0 && offset(depth_row[0]) < 0) {
         LinkRowEvenly(row, width, -offset(depth_row[0]));
         return;
     }
@@ -153,6 +156,11 @@ void LinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, c
     }
 }
 
+void LinkRow(uint8_t* row, const int* depth_row, int pattern_width, int width, const Depth& depth)
+{
+    LinkRowWith(row, depth_row, width, PartnerOffsets::ForRow(depth_row, width, pattern_width, depth));
+}
+
 IndexedImage TileBackground(const IndexedImage& tile, int width, int height)
 {
     IndexedImage canvas(std::max(width, 0), std::max(height, 0));
@@ -184,6 +192,9 @@ bool RenderBands(IndexedImage& canvas, int figure, const Depth& depth, const Ban
     std::vector<uint8_t> rows(static_cast<size_t>(L) * stride);
     std::vector<int> levels(static_cast<size_t>(L) * W);
     FigureRows figure_rows(W, H, FigureCentreX(W), FigureCentreY(H), 0, figure);
+    // The figures' levels lie well inside this range; others take their own division.
+    const auto offsets = std::make_unique<PartnerOffsets>(-PartnerOffsets::kMost / 2, PartnerOffsets::kMost,
+                                                          kPatternWidth, depth);
     std::unique_ptr<Workers> workers;
     if (hooks.threads > 1)
         workers = std::make_unique<Workers>(std::min(hooks.threads, L));
@@ -198,7 +209,7 @@ bool RenderBands(IndexedImage& canvas, int figure, const Depth& depth, const Ban
         auto link = [&](int i) {
             int* depth_row = levels.data() + static_cast<size_t>(i) * W;
             figure_rows.row(y0 + i, depth_row);
-            LinkRow(rows.data() + static_cast<size_t>(i) * stride, depth_row, kPatternWidth, W, depth);
+            LinkRowWith(rows.data() + static_cast<size_t>(i) * stride, depth_row, W, *offsets);
         };
         if (workers)
             workers->run(n, link);
