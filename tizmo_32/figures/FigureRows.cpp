@@ -167,6 +167,16 @@ FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int 
         for (size_t k = 0; k < m_wave_k.size(); ++k)
             m_wave_k[k] = std::sin(k_factor * (static_cast<double>(k) * 0.5));
     }
+    if (m_figure == 14 || m_figure >= 20) {
+        // The level steps where 8 t (figure 14) or 3 t (the rings) crosses an integer, t
+        // being the angle; in the first quadrant's terms that is where its angle is j s
+        // or pi - j s.
+        const double s = m_figure == 14 ? 1.0 / 8 : 1.0 / 3;
+        for (int j = 1; j * s < kPi; ++j)
+            for (double a : {j * s, kPi - j * s})
+                if (a > 0 && a < kPi / 2)
+                    m_cots.push_back(1.0 / std::tan(a));
+    }
     if (m_figure == 2) {
         m_q_levels.resize(65536);
         for (int q = 0; q < 65536; ++q)
@@ -357,68 +367,152 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
     int* const levels = levels_row.data();
     uint8_t* const sure = sure_row.data();
 
-    if constexpr (needs_r) {
-        for (int adx = 0; adx < span; ++adx)
-            radii[adx] = radius_of(adx, ady);
-    }
-    if constexpr (radial) {
-        const double scale = F == 15 ? 6.0 : 5.0;
-        if (0.07 * radii[n - 1] <= 1e5)
-            scaled_sines(radii, 0.07, scale, radials, span);
-        else
-            for (int adx = 0; adx < span; ++adx)
-                radials[adx] = scale * approx_sin(0.07 * radii[adx]);
-    }
-    if constexpr (discs) {
-        // Outside the disc the level is 0 without the angle.
-        for (int adx = 0; adx < span; ++adx) {
-            const double big = static_cast<double>(std::max<long long>(adx, ady));
-            const double small = static_cast<double>(std::min<long long>(adx, ady));
-            rhos[adx] = F == 21 ? big : F == 22 ? small : F == 23 ? 0.5 * big + small : radii[adx];
-        }
-    }
+    // The distance measure of the disc figures, for dx >= 0 and dy >= 0.
+    auto rho_at = [&](int adx) {
+        const double big = static_cast<double>(std::max<long long>(adx, ady));
+        const double small = static_cast<double>(std::min<long long>(adx, ady));
+        return F == 21 ? big : F == 22 ? small : F == 23 ? 0.5 * big + small : radius_of(adx, ady);
+    };
     // For dx >= 0 and dy >= 0 the angle, or for figures 18 and 19 sin(6 angle); the
     // other quadrants follow by symmetry. At the centre both are 0.
-    parts[0] = 0.0;
-    for (int adx = ady == 0 ? 1 : 0; adx < span; ++adx)
-        parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
-
-    // One of the four pixels of every |dx| in [first, last): left of the centre column the
-    // angle is pi - t and sin(6 (pi - t)) = -sin(6 t); below it, both change sign.
-    auto quarter = [&](int* dst, int step, int first, int last, double below, bool left, int yy) {
-        if (first >= last)
-            return;
-        const double flip = left ? -1.0 : 1.0;
-        const double turn = left ? kPi : 0.0;
-        for (int adx = first; adx < last; ++adx) {
-            const double part = parts[adx];
-            const double theta = below * (turn + flip * part);
-            const double sine = below * flip * part;
-            int level = 0;
-            bool ok = approx_level<F>(theta, radial ? radials[adx] : 0.0, sine, discs ? rhos[adx] : 0.0, &level);
-            if constexpr (discs) {
-                const bool outside = rhos[adx] > m_r0;
-                level = outside ? 0 : level;
-                ok = ok || outside;
-            }
-            levels[adx] = level;
-            sure[adx] = ok;
-        }
-        int* p = dst + m_cx + step * first;
-        for (int adx = first; adx < last; ++adx, p += step)
-            *p = levels[adx];
-        for (int adx = first; adx < last; ++adx)
-            if (!sure[adx])
-                dst[m_cx + step * adx] = figure_level(m_cx + step * adx, yy, m_cx, m_cy, 0, F);
+    auto part_at = [&](int adx) {
+        if (adx == 0 && ady == 0)
+            return 0.0;
+        return lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
     };
+    // One of the four pixels of |dx|: left of the centre column the angle is pi - t and
+    // sin(6 (pi - t)) = -sin(6 t); below it, both change sign. False when too close to call.
+    auto level_at = [&](double part, double radial_part, double rho, double below, bool left, int* level) {
+        const double theta = below * (left ? kPi - part : part);
+        const double sine = below * (left ? -part : part);
+        bool ok = approx_level<F>(theta, radial_part, sine, rho, level);
+        if constexpr (discs) {
+            // Outside the disc the level is 0 without the angle.
+            const bool outside = rho > m_r0;
+            *level = outside ? 0 : *level;
+            ok = ok || outside;
+        }
+        return ok;
+    };
+    auto exact = [&](int* dst, int step, int adx, int yy) {
+        dst[m_cx + step * adx] = figure_level(m_cx + step * adx, yy, m_cx, m_cy, 0, F);
+    };
+
     // x = cx + adx on the right, x = cx - adx (adx >= 1) on the left, inside the row.
-    const int right_first = std::max(0, -m_cx), right_last = std::min(span, m_width - m_cx);
-    const int left_first = std::max(1, m_cx - m_width + 1), left_last = std::min(span, m_cx + 1);
-    quarter(out, 1, right_first, right_last, sign, false, y);
-    quarter(out, -1, left_first, left_last, sign, true, y);
-    if (mirror) {
-        quarter(mirror, 1, right_first, right_last, -sign, false, mirror_y);
-        quarter(mirror, -1, left_first, left_last, -sign, true, mirror_y);
+    auto four = [&](auto&& quarter) {
+        const int right_first = std::max(0, -m_cx), right_last = std::min(span, m_width - m_cx);
+        const int left_first = std::max(1, m_cx - m_width + 1), left_last = std::min(span, m_cx + 1);
+        quarter(out, 1, right_first, right_last, sign, false, y);
+        quarter(out, -1, left_first, left_last, sign, true, y);
+        if (mirror) {
+            quarter(mirror, 1, right_first, right_last, -sign, false, mirror_y);
+            quarter(mirror, -1, left_first, left_last, -sign, true, mirror_y);
+        }
+    };
+
+    if constexpr (F == 14 || F >= 20) {
+        // Along a row the angle runs one way, and so does the distance that picks the
+        // ring and the disc's edge: the exact level is a staircase (not so for figure 16,
+        // whose sectors repeat). Where both ends of
+        // a run are sure of one level, in one ring and on one side of the edge, every
+        // pixel between them has that level, since the exact value lies between the ends'.
+        // The runs start at the pixels just past where the level may step, worked out
+        // once for the four quarters; each run is then checked at its ends.
+        thread_local std::vector<int> cuts_row;
+        std::vector<int>& cuts = cuts_row;
+        cuts.clear();
+        auto cut_at = [&](double p) {
+            if (p > 0 && p < span)
+                cuts.push_back(static_cast<int>(std::ceil(p)));
+        };
+        for (double c : m_cots)
+            cut_at(ddy * c);
+        if constexpr (discs) {
+            // Where rho reaches each ring's start and passes the disc's edge.
+            auto reach = [&](double v) {
+                if constexpr (F == 20)
+                    cut_at(v > ddy ? std::sqrt(v * v - ddy * ddy) : -1.0);
+                else if constexpr (F == 21)
+                    cut_at(v);
+                else if constexpr (F == 22)
+                    cut_at(v);
+                else {
+                    cut_at(v - 0.5 * ddy);
+                    cut_at(2.0 * (v - ddy));
+                }
+            };
+            for (double v = 50; v <= m_r0; v += 50)
+                reach(v);
+            reach(m_r0);
+            reach(m_r0 + 0.5);
+        }
+        std::sort(cuts.begin(), cuts.end());
+        cuts.push_back(span);
+        auto ring = [&](double rho) { return discs ? (rho > m_r0 ? -1 : trunc64(rho) / 50) : 0; };
+        auto one_by_one = [&](int* dst, int step, int a, int b, double below, bool left, int yy) {
+            for (int adx = a; adx <= b; ++adx) {
+                int level;
+                if (level_at(part_at(adx), 0.0, discs ? rho_at(adx) : 0.0, below, left, &level))
+                    dst[m_cx + step * adx] = level;
+                else
+                    exact(dst, step, adx, yy);
+            }
+        };
+        four([&](int* dst, int step, int first, int last, double below, bool left, int yy) {
+            int a = first;
+            for (int cut : cuts) {
+                const int b = std::min(cut, last) - 1;
+                if (b < a)
+                    continue;
+                const double rho_a = discs ? rho_at(a) : 0.0, rho_b = discs ? rho_at(b) : 0.0;
+                int level_a = 0, level_b = 0;
+                const bool sure_a = level_at(part_at(a), 0.0, rho_a, below, left, &level_a);
+                const bool sure_b = level_at(part_at(b), 0.0, rho_b, below, left, &level_b);
+                if (sure_a && sure_b && level_a == level_b && ring(rho_a) == ring(rho_b)) {
+                    int* p = dst + m_cx + step * a;
+                    for (int adx = a; adx <= b; ++adx, p += step)
+                        *p = level_a;
+                } else {
+                    one_by_one(dst, step, a, b, below, left, yy);
+                }
+                a = b + 1;
+                if (a >= last)
+                    break;
+            }
+        });
+    } else {
+        // What depends on the distance alone, then the angle's part, for the whole row
+        // first: these loops have no branches, so their iterations overlap.
+        if constexpr (needs_r) {
+            for (int adx = 0; adx < span; ++adx)
+                radii[adx] = radius_of(adx, ady);
+        }
+        if constexpr (radial) {
+            const double scale = F == 15 ? 6.0 : 5.0;
+            if (0.07 * radii[n - 1] <= 1e5)
+                scaled_sines(radii, 0.07, scale, radials, span);
+            else
+                for (int adx = 0; adx < span; ++adx)
+                    radials[adx] = scale * approx_sin(0.07 * radii[adx]);
+        }
+        if constexpr (discs) {
+            for (int adx = 0; adx < span; ++adx)
+                rhos[adx] = F == 17 ? radii[adx] : rho_at(adx);
+        }
+        parts[0] = 0.0;
+        for (int adx = ady == 0 ? 1 : 0; adx < span; ++adx)
+            parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
+        four([&](int* dst, int step, int first, int last, double below, bool left, int yy) {
+            for (int adx = first; adx < last; ++adx)
+                sure[adx] = level_at(parts[adx], radial ? radials[adx] : 0.0, discs ? rhos[adx] : 0.0, below, left,
+                                     &levels[adx]);
+            int* p = dst + m_cx + step * first;
+            for (int adx = first; adx < last; ++adx, p += step)
+                *p = levels[adx];
+            for (int adx = first; adx < last; ++adx)
+                if (!sure[adx])
+                    exact(dst, step, adx, yy);
+        });
     }
 }
 
