@@ -106,7 +106,7 @@ inline bool sure_trunc(double v, double eps, int64_t* out)
 
 // The level from the approximations; false when it is too close to call.
 template <int F>
-inline bool approx_level(double theta, double radial, double sine, double rho, int* level)
+inline bool approx_level(double theta, double radial, double sine, double rho, int* level, int64_t* sector = nullptr)
 {
     int64_t t = 0;
     bool sure = true;
@@ -117,6 +117,8 @@ inline bool approx_level(double theta, double radial, double sine, double rho, i
     } else if constexpr (F == 16 || F == 17) {
         sure = sure_trunc(12.0 * (theta + kTwentyTwoSevenths), 12 * kAngleError, &t);
         int64_t s = t < 0 ? -t : t;
+        if (sector)
+            *sector = s;
         if constexpr (F == 16)
             t = s % 6;
         else
@@ -176,6 +178,15 @@ FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int 
             for (double a : {j * s, kPi - j * s})
                 if (a > 0 && a < kPi / 2)
                     m_cots.push_back(1.0 / std::tan(a));
+    }
+    if (m_figure == 16) {
+        // The sector steps where 12 (t + 22/7) crosses an integer.
+        for (int j = -200; j <= 200; ++j) {
+            const double t = j / 12.0 - kTwentyTwoSevenths;
+            for (double a : {t, -t, kPi - t, kPi + t})
+                if (a > 0 && a < kPi / 2)
+                    m_cots.push_back(1.0 / std::tan(a));
+        }
     }
     if (m_figure == 2) {
         m_q_levels.resize(65536);
@@ -382,10 +393,11 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
     };
     // One of the four pixels of |dx|: left of the centre column the angle is pi - t and
     // sin(6 (pi - t)) = -sin(6 t); below it, both change sign. False when too close to call.
-    auto level_at = [&](double part, double radial_part, double rho, double below, bool left, int* level) {
+    auto level_at = [&](double part, double radial_part, double rho, double below, bool left, int* level,
+                        int64_t* sector = nullptr) {
         const double theta = below * (left ? kPi - part : part);
         const double sine = below * (left ? -part : part);
-        bool ok = approx_level<F>(theta, radial_part, sine, rho, level);
+        bool ok = approx_level<F>(theta, radial_part, sine, rho, level, sector);
         if constexpr (discs) {
             // Outside the disc the level is 0 without the angle.
             const bool outside = rho > m_r0;
@@ -410,12 +422,12 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
         }
     };
 
-    if constexpr (F == 14 || F >= 20) {
+    if constexpr (F == 14 || F == 16 || F >= 20) {
         // Along a row the angle runs one way, and so does the distance that picks the
-        // ring and the disc's edge: the exact level is a staircase (not so for figure 16,
-        // whose sectors repeat). Where both ends of
-        // a run are sure of one level, in one ring and on one side of the edge, every
-        // pixel between them has that level, since the exact value lies between the ends'.
+        // ring and the disc's edge: the exact level (figure 16: its sector) is a staircase.
+        // Where both ends of a run are sure of one level, in one ring and on one side of
+        // the edge, every pixel between them has that level, since the exact value lies
+        // between the ends'.
         // The runs start at the pixels just past where the level may step, worked out
         // once for the four quarters; each run is then checked at its ends.
         thread_local std::vector<int> cuts_row;
@@ -430,7 +442,7 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
         if constexpr (discs) {
             // Where rho reaches each ring's start and passes the disc's edge.
             auto reach = [&](double v) {
-                if constexpr (F == 20)
+                if constexpr (F == 16 || F == 20)
                     cut_at(v > ddy ? std::sqrt(v * v - ddy * ddy) : -1.0);
                 else if constexpr (F == 21)
                     cut_at(v);
@@ -441,14 +453,14 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
                     cut_at(2.0 * (v - ddy));
                 }
             };
-            for (double v = 50; v <= m_r0; v += 50)
+            for (double v = 50; F != 16 && v <= m_r0; v += 50)
                 reach(v);
             reach(m_r0);
             reach(m_r0 + 0.5);
         }
         std::sort(cuts.begin(), cuts.end());
         cuts.push_back(span);
-        auto ring = [&](double rho) { return discs ? (rho > m_r0 ? -1 : trunc64(rho) / 50) : 0; };
+        auto ring = [&](double rho) { return discs ? (rho > m_r0 ? -1 : F == 16 ? 0 : trunc64(rho) / 50) : 0; };
         auto one_by_one = [&](int* dst, int step, int a, int b, double below, bool left, int yy) {
             for (int adx = a; adx <= b; ++adx) {
                 int level;
@@ -466,9 +478,11 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
                     continue;
                 const double rho_a = discs ? rho_at(a) : 0.0, rho_b = discs ? rho_at(b) : 0.0;
                 int level_a = 0, level_b = 0;
-                const bool sure_a = level_at(part_at(a), 0.0, rho_a, below, left, &level_a);
-                const bool sure_b = level_at(part_at(b), 0.0, rho_b, below, left, &level_b);
-                if (sure_a && sure_b && level_a == level_b && ring(rho_a) == ring(rho_b)) {
+                int64_t sector_a = 0, sector_b = 0;
+                const bool sure_a = level_at(part_at(a), 0.0, rho_a, below, left, &level_a, &sector_a);
+                const bool sure_b = level_at(part_at(b), 0.0, rho_b, below, left, &level_b, &sector_b);
+                if (sure_a && sure_b && level_a == level_b && ring(rho_a) == ring(rho_b) &&
+                    (sector_a == sector_b || ring(rho_a) < 0)) {
                     int* p = dst + m_cx + step * a;
                     for (int adx = a; adx <= b; ++adx, p += step)
                         *p = level_a;
