@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <complex>
 #include <cstring>
 
 namespace tizmo {
@@ -15,26 +16,39 @@ constexpr int kSane = 1 << 28; // beyond this, coordinates may wrap; use the pla
 
 constexpr double kPi = 3.141592653589793;
 
-const std::array<double, 65> kAtanTable = [] {
-    std::array<double, 65> table {};
-    for (int k = 0; k <= 64; ++k)
-        table[k] = std::atan(k / 64.0);
-    return table;
-}();
+// atan(c + h) = atan(c) + sum over n >= 0 of (-1)^n Im((c - i)^-(n + 1)) h^(n + 1) / (n + 1),
+// the series of 1 / (1 + x^2) about c, for c = k / 64: the eight terms up to h^7.
+struct AtanSeries {
+    double terms[65][8];
+    AtanSeries()
+    {
+        for (int k = 0; k <= 64; ++k) {
+            const double c = k / 64.0;
+            terms[k][0] = std::atan(c);
+            const std::complex<double> w = 1.0 / std::complex<double>(c, -1.0);
+            std::complex<double> power = w;
+            for (int n = 0; n < 7; ++n, power *= w)
+                terms[k][n + 1] = (n % 2 ? -1.0 : 1.0) * power.imag() / (n + 1);
+        }
+    }
+};
+const AtanSeries kAtanSeries;
 
-// atan2(ay, ax) for ax, ay >= 0, not both 0, to within 1e-15: octant reduction, then
-// atan(t) = atan(c) + atan(u) with c the nearest multiple of 1/64 and |u| <= 1/128,
-// where four terms of the series do.
-inline double first_quadrant_angle(double ay, double ax)
+// atan2(ay, ax) for ax, ay >= 0, not both 0, to within 1e-15, given 1 / ax and 1 / ay
+// (either may be anything where its side is 0): octant reduction, then the series of
+// atan about the nearest multiple of 1/64, |h| <= 1/128, where the terms past h^7 are
+// under 1e-16. No division.
+inline double first_quadrant_angle(double ay, double ax, double inverse_ay, double inverse_ax)
 {
     const bool swap = ay > ax;
-    const double big = swap ? ay : ax, small = swap ? ax : ay;
-    const int k = static_cast<int>(small / big * 64.0 + 0.5);
-    const double c = k / 64.0;
-    const double u = (small - c * big) / (big + c * small);
-    const double u2 = u * u;
-    const double a = kAtanTable[k] + u * (1.0 - u2 * (1.0 / 3 - u2 * (1.0 / 5 - u2 * (1.0 / 7))));
-    return swap ? kPi / 2 - a : a;
+    const double t = swap ? ax * inverse_ay : ay * inverse_ax;
+    const int k = static_cast<int>(t * 64.0 + 0.5);
+    const double h = t - k / 64.0;
+    const double* a = kAtanSeries.terms[k];
+    double v = a[7];
+    for (int i = 6; i >= 0; --i)
+        v = v * h + a[i];
+    return swap ? kPi / 2 - v : v;
 }
 
 // sin(6 * angle of (dx, dy)) from the sixth power of dx + i dy, to within about 1e-15.
@@ -54,10 +68,9 @@ inline double approx_sin_in_range(double x)
     constexpr double kPio2Hi = 1.57079632673412561417e+00;
     constexpr double kPio2Lo = 6.07710050650619224932e-11;
     constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-    const double shifted = x * 0.63661977236758134308 + kRound;
-    const double k = shifted - kRound;
-    uint64_t bits;
-    std::memcpy(&bits, &shifted, sizeof bits);
+    const double k = (x * 0.63661977236758134308 + kRound) - kRound;
+    // The quadrant, k mod 4 (exactly, k being under 2^17), kept in floating point.
+    const double q = k - 4.0 * static_cast<double>(static_cast<int32_t>(k * 0.25));
     const double y = (x - k * kPio2Hi) - k * kPio2Lo;
     const double y2 = y * y;
     double c = -1.0 / 479001600.0; // -1 / 12!
@@ -74,8 +87,11 @@ inline double approx_sin_in_range(double x)
     s = s * -y2 + 1.0 / 6.0;
     s = s * -y2 + 1.0;
     s *= y;
-    const double v = bits & 1 ? c : s;
-    return bits & 2 ? -v : v;
+    // Cosine in odd quadrants, minus in the last two: chosen by arithmetic, not branches
+    // (s + (c - s) is within an ulp of c).
+    const double upper = static_cast<double>(static_cast<int32_t>(q * 0.5));
+    const double odd = q - 2.0 * upper;
+    return (1.0 - 2.0 * upper) * (s + odd * (c - s));
 }
 
 double approx_sin(double x)
@@ -168,6 +184,14 @@ FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int 
         const double k_factor = m_figure == 7 ? 0.0263 : 0.07;
         for (size_t k = 0; k < m_wave_k.size(); ++k)
             m_wave_k[k] = std::sin(k_factor * (static_cast<double>(k) * 0.5));
+    }
+    if (is_angular(m_figure)) {
+        // 1 / |dx| for every |dx| a row reaches, for the angles.
+        const long long most = std::max(std::abs(static_cast<long long>(cx)), std::abs(static_cast<long long>(width) - 1 - cx));
+        m_inverse.resize(most + 1);
+        m_inverse[0] = 0.0;
+        for (long long d = 1; d <= most; ++d)
+            m_inverse[d] = 1.0 / static_cast<double>(d);
     }
     if (m_figure == 14 || m_figure >= 20) {
         // The level steps where 8 t (figure 14) or 3 t (the rings) crosses an integer, t
@@ -360,20 +384,19 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
     const int mirror_y = m_cy - dy;
     const int span = std::max(std::abs(m_cx), std::abs(m_width - 1 - m_cx)) + 1;
     const size_t n = static_cast<size_t>(span);
+    const double inverse_dy = ady > 0 ? 1.0 / ddy : 0.0;
     // Scratch rows, one set per thread, taken by pointer so that the loops do not reach
     // for the thread's storage on every pixel.
-    thread_local std::vector<double> radii_row, radials_row, rhos_row, parts_row;
+    thread_local std::vector<double> radii_row, radials_row, parts_row;
     thread_local std::vector<int> levels_row;
     thread_local std::vector<uint8_t> sure_row;
     radii_row.resize(needs_r ? n : 0);
     radials_row.resize(radial ? n : 0);
-    rhos_row.resize(discs ? n : 0);
     parts_row.resize(n);
     levels_row.resize(n);
     sure_row.resize(n);
     double* const radii = radii_row.data();
     double* const radials = radials_row.data();
-    double* const rhos = rhos_row.data();
     double* const parts = parts_row.data();
     int* const levels = levels_row.data();
     uint8_t* const sure = sure_row.data();
@@ -389,7 +412,7 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
     auto part_at = [&](int adx) {
         if (adx == 0 && ady == 0)
             return 0.0;
-        return lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
+        return lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx, inverse_dy, m_inverse[adx]);
     };
     // One of the four pixels of |dx|: left of the centre column the angle is pi - t and
     // sin(6 (pi - t)) = -sin(6 t); below it, both change sign. False when too close to call.
@@ -496,30 +519,62 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
         });
     } else {
         // What depends on the distance alone, then the angle's part, for the whole row
-        // first: these loops have no branches, so their iterations overlap.
+        // first: these loops have no branches, so their iterations overlap. Past the
+        // disc's edge (figure 17) every level is 0 and nothing else is needed.
+        int inside = span;
+        if constexpr (discs) {
+            // The first |dx| past the edge, from a guess put right by the test itself.
+            const double guess = m_r0 * m_r0 - ddy * ddy;
+            inside = guess > 0 ? static_cast<int>(std::min<double>(std::sqrt(guess), span)) : 0;
+            while (inside > 0 && radius_of(inside - 1, ady) > m_r0)
+                --inside;
+            while (inside < span && radius_of(inside, ady) <= m_r0)
+                ++inside;
+        }
+        const int m = inside;
         if constexpr (needs_r) {
-            for (int adx = 0; adx < span; ++adx)
+            for (int adx = 0; adx < m; ++adx)
                 radii[adx] = radius_of(adx, ady);
         }
         if constexpr (radial) {
             const double scale = F == 15 ? 6.0 : 5.0;
-            if (0.07 * radii[n - 1] <= 1e5)
-                scaled_sines(radii, 0.07, scale, radials, span);
+            if (m > 0 && 0.07 * radii[m - 1] <= 1e5)
+                scaled_sines(radii, 0.07, scale, radials, m);
             else
-                for (int adx = 0; adx < span; ++adx)
+                for (int adx = 0; adx < m; ++adx)
                     radials[adx] = scale * approx_sin(0.07 * radii[adx]);
         }
-        if constexpr (discs) {
-            for (int adx = 0; adx < span; ++adx)
-                rhos[adx] = F == 17 ? radii[adx] : rho_at(adx);
-        }
-        parts[0] = 0.0;
-        for (int adx = ady == 0 ? 1 : 0; adx < span; ++adx)
-            parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx);
+        if (m > 0)
+            parts[0] = 0.0;
+        for (int adx = ady == 0 ? 1 : 0; adx < m; ++adx)
+            parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx, inverse_dy, m_inverse[adx]);
         four([&](int* dst, int step, int first, int last, double below, bool left, int yy) {
-            for (int adx = first; adx < last; ++adx)
-                sure[adx] = level_at(parts[adx], radial ? radials[adx] : 0.0, discs ? rhos[adx] : 0.0, below, left,
-                                     &levels[adx]);
+            const int end = std::min(last, m);
+            if constexpr (F == 15 || F == 18 || F == 19) {
+                // approx_level without its branches, the values being small.
+                const double turn = left ? kPi : 0.0, flip = left ? -1.0 : 1.0;
+                for (int adx = first; adx < end; ++adx) {
+                    const double sine = below * flip * parts[adx];
+                    const double theta = below * (turn + flip * parts[adx]);
+                    const double v = F == 15 ? radials[adx] + 4.0 * theta
+                        : F == 18            ? 6.0 * sine
+                                             : radials[adx] + 3.0 * sine;
+                    constexpr double eps = F == 15 ? 4 * kAngleError + 6 * kSineError
+                        : F == 18                  ? 6 * kSineError
+                                                   : 3 * kSineError + 5 * kSineError;
+                    const int lo = static_cast<int>(v - eps), hi = static_cast<int>(v + eps);
+                    levels[adx] = lo;
+                    sure[adx] = lo == hi;
+                }
+            } else {
+                for (int adx = first; adx < end; ++adx)
+                    sure[adx] = level_at(parts[adx], radial ? radials[adx] : 0.0, discs ? radii[adx] : 0.0, below,
+                                         left, &levels[adx]);
+            }
+            for (int adx = std::max(first, m); adx < last; ++adx) {
+                levels[adx] = 0;
+                sure[adx] = 1;
+            }
             int* p = dst + m_cx + step * first;
             for (int adx = first; adx < last; ++adx, p += step)
                 *p = levels[adx];

@@ -33,6 +33,7 @@ private:
     double m_r0 = 0;
     std::vector<double> m_sin_x;   // figures 12 and 13
     std::vector<int> m_q_levels;   // figure 2, by quotient
+    std::vector<double> m_inverse; // angular figures: 1 / |dx|
     std::vector<double> m_cots;    // figures 14, 20..23: |dx| / |dy| where the level steps
     std::vector<double> m_wave_m;  // figures 3, 5, 7..9: sines by M and by key
     std::vector<double> m_wave_k;
