@@ -167,6 +167,16 @@ FigureRows::FigureRows(int width, int height, int cx, int cy, int rotation, int 
     m_r0 = static_cast<double>(std::min(std::abs(static_cast<long long>(cx)), std::abs(static_cast<long long>(cy))));
     if (!m_fast)
         return;
+    if (m_figure == 11 || m_figure == 12) {
+        // pyramids(x, y) by its parts in x: the distance from the cell's middle, and which
+        // half of the 240-pixel period x is in.
+        m_cell_x.resize(m_width);
+        m_low_x.resize(m_width);
+        for (int x = 0; x < m_width; ++x) {
+            m_cell_x[x] = std::abs(x % 120 - 60);
+            m_low_x[x] = x % 240 < 120;
+        }
+    }
     if (m_figure == 12 || m_figure == 13) {
         const double k = m_figure == 12 ? 0.0175 : 0.035;
         m_sin_x.resize(m_width);
@@ -277,13 +287,20 @@ void FigureRows::compute(int y, int* out, int* mirror)
     } else if (m_figure == 2) {
         for (int x = 0; x < m_width; ++x)
             out[x] = m_q_levels[star_crater_1_q(x - m_cx, dy)];
-    } else if (m_figure == 11) {
-        for (int x = 0; x < m_width; ++x)
-            out[x] = pyramids(x, y);
-    } else if (m_figure == 12) {
-        const double sy = std::sin(0.0175 * y);
-        for (int x = 0; x < m_width; ++x)
-            out[x] = sinusoidal_pyramids(m_sin_x[x], sy, pyramids(x, y));
+    } else if (m_figure == 11 || m_figure == 12) {
+        // As pyramids() and sinusoidal_pyramids(), in loops without branches (the
+        // truncated values are small: trunc_level is a plain conversion).
+        const int cell_y = std::abs(y % 120 - 60);
+        const int low_y = y % 240 < 120;
+        for (int x = 0; x < m_width; ++x) {
+            const int p = (60 - std::max(m_cell_x[x], cell_y)) >> 1;
+            out[x] = m_low_x[x] == low_y ? -p : p;
+        }
+        if (m_figure == 12) {
+            const double sy = std::sin(0.0175 * y);
+            for (int x = 0; x < m_width; ++x)
+                out[x] = static_cast<int>(egg_crate(m_sin_x[x], sy) + out[x]) >> 1;
+        }
     } else if (m_figure == 13) {
         const double sy = std::sin(0.035 * y);
         for (int x = 0; x < m_width; ++x)
@@ -336,8 +353,44 @@ void FigureRows::symmetric_row(int dy, int* out, int* mirror)
     const long long ady = std::abs(static_cast<long long>(dy));
     const int lo = std::max(0, std::min(m_cx, m_width - 1));
     // Left of lo the |dx| values repeat those right of it, up to the shorter side.
-    for (int x = lo; x < m_width; ++x)
-        out[x] = symmetric_fast(x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
+    if (m_figure == 1 || m_figure == 4 || m_figure == 6) {
+        // The sines of the row in one loop without branches, then their levels.
+        const int count = m_width - lo;
+        thread_local std::vector<double> args_row, sines_row;
+        args_row.resize(static_cast<size_t>(count));
+        sines_row.resize(static_cast<size_t>(count));
+        double* const args = args_row.data();
+        double* const sines = sines_row.data();
+        const double ddy = static_cast<double>(ady);
+        for (int i = 0; i < count; ++i) {
+            const long long adx = std::abs(static_cast<long long>(lo) + i - m_cx);
+            const double r = radius_of(adx, ady);
+            const double big = std::max(static_cast<double>(adx), ddy), small = std::min(static_cast<double>(adx), ddy);
+            args[i] = m_figure == 1 ? 0.07 * r : m_figure == 4 ? 0.035 * (r + 0.5 * big + small) : 0.035 * (r + big);
+        }
+        // The arguments grow with |dx|, so the row's ends bound them.
+        if (count > 0 && std::max(args[0], args[count - 1]) <= 1e5)
+            scaled_sines(args, 1.0, 10.0, sines, count);
+        else
+            for (int i = 0; i < count; ++i)
+                sines[i] = 10.0 * approx_sin(args[i]);
+        int unsure = 0;
+        for (int i = 0; i < count; ++i) {
+            const int low = static_cast<int>(sines[i] - 10 * kSineError), high = static_cast<int>(sines[i] + 10 * kSineError);
+            out[lo + i] = low;
+            unsure += low != high;
+        }
+        for (int i = 0; unsure > 0 && i < count; ++i) {
+            const int low = static_cast<int>(sines[i] - 10 * kSineError), high = static_cast<int>(sines[i] + 10 * kSineError);
+            if (low != high) {
+                out[lo + i] = symmetric_level(m_figure, std::abs(static_cast<long long>(lo) + i - m_cx), ady);
+                --unsure;
+            }
+        }
+    } else {
+        for (int x = lo; x < m_width; ++x)
+            out[x] = symmetric_fast(x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
+    }
     for (int x = lo - 1; x >= 0; --x) {
         int adx = m_cx - x;
         int twin = m_cx + adx;

@@ -32,6 +32,7 @@ private:
     bool m_fast = false;
     double m_r0 = 0;
     std::vector<double> m_sin_x;   // figures 12 and 13
+    std::vector<int> m_cell_x, m_low_x; // figures 11 and 12: pyramids() by x
     std::vector<int> m_q_levels;   // figure 2, by quotient
     std::vector<double> m_inverse; // angular figures: 1 / |dx|
     std::vector<double> m_cots;    // figures 14, 20..23: |dx| / |dy| where the level steps
