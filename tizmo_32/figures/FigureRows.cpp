@@ -316,34 +316,47 @@ void FigureRows::plain_row(int y, int* out)
         out[x] = figure_level(x, y, m_cx, m_cy, m_rotation, m_figure);
 }
 
+// The levels are small here, so trunc_level is a plain conversion.
+template <int F>
 int FigureRows::symmetric_fast(long long adx, long long ady) const
 {
     const long long M = std::max(adx, ady), m = std::min(adx, ady);
-    switch (m_figure) {
-    case 3:
-        return trunc_level(10.0 * m_wave_k[M + 2 * m]);
-    case 5:
-        return trunc_level(10.0 * m_wave_m[M]);
-    case 7:
-        return trunc_level(10.0 * m_wave_k[5 * M + 2 * m]);
-    case 8:
-        return trunc_level(5.0 * (m_wave_m[M] + m_wave_k[3 * M + 2 * m]));
-    case 9:
-        return trunc_level(5.0 * (m_wave_k[M + 2 * m] + m_wave_m[M]));
-    case 1:
-    case 4:
-    case 6: {
+    if constexpr (F == 3)
+        return static_cast<int>(10.0 * m_wave_k[M + 2 * m]);
+    else if constexpr (F == 5)
+        return static_cast<int>(10.0 * m_wave_m[M]);
+    else if constexpr (F == 7)
+        return static_cast<int>(10.0 * m_wave_k[5 * M + 2 * m]);
+    else if constexpr (F == 8)
+        return static_cast<int>(5.0 * (m_wave_m[M] + m_wave_k[3 * M + 2 * m]));
+    else if constexpr (F == 9)
+        return static_cast<int>(5.0 * (m_wave_k[M + 2 * m] + m_wave_m[M]));
+    else if constexpr (F == 10) {
         const double r = radius_of(adx, ady);
-        const double arg = m_figure == 1 ? 0.07 * r
-            : m_figure == 4              ? 0.035 * (r + 0.5 * static_cast<double>(M) + static_cast<double>(m))
-                                         : 0.035 * (r + static_cast<double>(M));
+        return r >= 200.0 ? 100 : static_cast<int>(r) / 2;
+    } else {
+        const double r = radius_of(adx, ady);
+        const double arg = F == 1 ? 0.07 * r
+            : F == 4              ? 0.035 * (r + 0.5 * static_cast<double>(M) + static_cast<double>(m))
+                                  : 0.035 * (r + static_cast<double>(M));
         int64_t t;
         if (sure_trunc(10.0 * approx_sin(arg), 10 * kSineError, &t))
             return clamp_int(t);
-        return symmetric_level(m_figure, adx, ady);
+        return symmetric_level(F, adx, ady);
     }
-    default:
-        return symmetric_level(m_figure, adx, ady);
+}
+
+template <int F>
+void FigureRows::symmetric_halves(long long ady, int lo, int* out)
+{
+    if constexpr (F != 1 && F != 4 && F != 6) {
+        for (int x = lo; x < m_width; ++x)
+            out[x] = symmetric_fast<F>(x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
+    }
+    for (int x = lo - 1; x >= 0; --x) {
+        int adx = m_cx - x;
+        int twin = m_cx + adx;
+        out[x] = twin >= lo && twin < m_width && twin - m_cx == adx ? out[twin] : symmetric_fast<F>(adx, ady);
     }
 }
 
@@ -362,12 +375,19 @@ void FigureRows::symmetric_row(int dy, int* out, int* mirror)
         double* const args = args_row.data();
         double* const sines = sines_row.data();
         const double ddy = static_cast<double>(ady);
-        for (int i = 0; i < count; ++i) {
-            const long long adx = std::abs(static_cast<long long>(lo) + i - m_cx);
-            const double r = radius_of(adx, ady);
-            const double big = std::max(static_cast<double>(adx), ddy), small = std::min(static_cast<double>(adx), ddy);
-            args[i] = m_figure == 1 ? 0.07 * r : m_figure == 4 ? 0.035 * (r + 0.5 * big + small) : 0.035 * (r + big);
-        }
+        const double ddy2 = ddy * ddy;
+        auto fill = [&](auto arg) {
+            for (int i = 0; i < count; ++i) {
+                const double dx = std::abs(lo + i - m_cx); // under kSane: no overflow
+                arg(i, std::sqrt(dx * dx + ddy2), std::max(dx, ddy), std::min(dx, ddy));
+            }
+        };
+        if (m_figure == 1)
+            fill([&](int i, double r, double, double) { args[i] = 0.07 * r; });
+        else if (m_figure == 4)
+            fill([&](int i, double r, double big, double small) { args[i] = 0.035 * (r + 0.5 * big + small); });
+        else
+            fill([&](int i, double r, double big, double) { args[i] = 0.035 * (r + big); });
         // The arguments grow with |dx|, so the row's ends bound them.
         if (count > 0 && std::max(args[0], args[count - 1]) <= 1e5)
             scaled_sines(args, 1.0, 10.0, sines, count);
@@ -387,14 +407,17 @@ void FigureRows::symmetric_row(int dy, int* out, int* mirror)
                 --unsure;
             }
         }
-    } else {
-        for (int x = lo; x < m_width; ++x)
-            out[x] = symmetric_fast(x - m_cx < 0 ? m_cx - x : x - m_cx, ady);
     }
-    for (int x = lo - 1; x >= 0; --x) {
-        int adx = m_cx - x;
-        int twin = m_cx + adx;
-        out[x] = twin >= lo && twin < m_width && twin - m_cx == adx ? out[twin] : symmetric_fast(adx, ady);
+    switch (m_figure) {
+    case 1: symmetric_halves<1>(ady, lo, out); break;
+    case 3: symmetric_halves<3>(ady, lo, out); break;
+    case 4: symmetric_halves<4>(ady, lo, out); break;
+    case 5: symmetric_halves<5>(ady, lo, out); break;
+    case 6: symmetric_halves<6>(ady, lo, out); break;
+    case 7: symmetric_halves<7>(ady, lo, out); break;
+    case 8: symmetric_halves<8>(ady, lo, out); break;
+    case 9: symmetric_halves<9>(ady, lo, out); break;
+    default: symmetric_halves<10>(ady, lo, out); break;
     }
     if (mirror)
         std::copy(out, out + m_width, mirror);

@@ -25,7 +25,11 @@ private:
     template <int F>
     void angular_row_for(int dy, int* out, int* mirror);
     void plain_row(int y, int* out);
+    template <int F>
     int symmetric_fast(long long adx, long long ady) const;
+    // The right of column lo (unless F's loop did it already) and its mirror on the left.
+    template <int F>
+    void symmetric_halves(long long ady, int lo, int* out);
     bool mirrored(int y, int* mirror_y) const;
 
     int m_width, m_height, m_cx, m_cy, m_rotation, m_figure;
