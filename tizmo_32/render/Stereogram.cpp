@@ -2,13 +2,17 @@
 
 #include "figures/FigureRows.h"
 #include "figures/TizmoMath.h"
-#include "render/Workers.h"
 
 #include "platform/rand15.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace tizmo {
 
@@ -182,6 +186,115 @@ IndexedImage TileBackground(const IndexedImage& tile, int width, int height)
 int PickTile(platform::Rand15& rng) { return kFirstTile + rng.next() % kTileCount; }
 int PickFigure(platform::Rand15& rng) { return rng.next() % kFigureCountDrawn; }
 
+namespace {
+
+// Links scan lines ahead of the band in progress on helper threads, each into its slot in a
+// ring a few bands deep; the band loop hands out the lines below its window's end and
+// takes a band's lines into the canvas once every one of them is done.
+class LinesAhead {
+public:
+    static constexpr int kBands = 4;
+
+    LinesAhead(int helpers, int lines, int band, std::function<void(int, uint8_t*, int*)> link, int width,
+               int stride)
+        : m_link(std::move(link))
+        , m_lines(lines)
+        , m_band(band)
+        , m_depth(std::min(lines, kBands * band))
+        , m_width(width)
+        , m_stride(stride)
+        , m_ring(static_cast<size_t>(m_depth) * stride)
+        , m_done((lines + band - 1) / band, 0)
+        , m_window(m_depth)
+    {
+        for (int i = 0; i < helpers; ++i)
+            m_threads.emplace_back([this] {
+                std::vector<int> levels(static_cast<size_t>(m_width));
+                while (work(levels.data(), -1)) {
+                }
+            });
+    }
+
+    ~LinesAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_stop = true;
+        }
+        m_more.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+    // Links lines alongside the helpers until every line of band b is done; answers
+    // where they are in the ring, line i of the band at slot (y0 + i) % depth().
+    const uint8_t* finish(int b, int* levels)
+    {
+        while (work(levels, b)) {
+        }
+        return m_ring.data();
+    }
+    int depth() const { return m_depth; }
+
+    // Band b is in the canvas: its slots may take the lines one window further on.
+    void release(int b)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_window = std::min(m_lines, (b + 1) * m_band + m_depth);
+        }
+        m_more.notify_all();
+    }
+
+private:
+    // One line, or a wait for one. For the band loop (b >= 0), false once band b is
+    // done; for a helper, false once there is nothing left to do.
+    bool work(int* levels, int b)
+    {
+        int s;
+        {
+            std::unique_lock<std::mutex> lock(m_lock);
+            const int count = b >= 0 ? std::min(m_band, m_lines - b * m_band) : 0;
+            for (;;) {
+                if (b >= 0 && m_done[b] == count)
+                    return false;
+                if (m_stop || (b < 0 && m_next >= m_lines))
+                    return false;
+                if (m_next < m_window)
+                    break;
+                (b >= 0 ? m_finished : m_more).wait(lock);
+            }
+            s = m_next++;
+        }
+        m_link(s, m_ring.data() + static_cast<size_t>(s % m_depth) * m_stride, levels);
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            ++m_done[s / m_band];
+        }
+        m_finished.notify_all();
+        return true;
+    }
+
+    std::function<void(int, uint8_t*, int*)> m_link;
+    const int m_lines, m_band, m_depth, m_width, m_stride;
+    std::vector<uint8_t> m_ring;
+    std::mutex m_lock;
+    std::condition_variable m_more, m_finished;
+    std::vector<int> m_done; // lines done, by band
+    int m_next = 0, m_window;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
+} // namespace
+
+int PictureThreads(int width, int height, int cores)
+{
+    if (static_cast<long long>(width) * height <= 2560LL * 1600)
+        return 1;
+    return std::clamp(cores, 1, 4);
+}
+
 bool RenderBands(IndexedImage& canvas, int figure, const Depth& depth, const BandHooks& hooks)
 {
     const int W = canvas.width, H = canvas.height;
@@ -189,35 +302,41 @@ bool RenderBands(IndexedImage& canvas, int figure, const Depth& depth, const Ban
         return true;
     const int stride = DibStride(W);
     const int L = BandHeight(8, stride, H);
-    std::vector<uint8_t> rows(static_cast<size_t>(L) * stride);
-    std::vector<int> levels(static_cast<size_t>(L) * W);
     FigureRows figure_rows(W, H, FigureCentreX(W), FigureCentreY(H), 0, figure);
     // The figures' levels lie well inside this range; others take their own division.
     const auto offsets = std::make_unique<PartnerOffsets>(-PartnerOffsets::kMost / 2, PartnerOffsets::kMost,
                                                           kPatternWidth, depth);
-    std::unique_ptr<Workers> workers;
-    if (hooks.threads > 1)
-        workers = std::make_unique<Workers>(std::min(hooks.threads, L));
+    // Scan line s is screen row H - 1 - s.
+    auto link = [&](int s, uint8_t* row, int* levels) {
+        std::memcpy(row, canvas.row(H - 1 - s), W);
+        figure_rows.row(s, levels);
+        LinkRowWith(row, levels, W, *offsets);
+    };
+    std::vector<int> levels(static_cast<size_t>(W));
+    const int bands = (H + L - 1) / L;
+    const int helpers = std::min(std::max(hooks.threads, 1) - 1, bands - 1);
+    std::unique_ptr<LinesAhead> ahead;
+    std::vector<uint8_t> rows;
+    if (helpers > 0)
+        ahead = std::make_unique<LinesAhead>(helpers, H, L, link, W, stride);
+    else
+        rows.resize(static_cast<size_t>(L) * stride);
 
-    for (int y0 = 0; y0 < H; y0 += L) {
+    for (int b = 0, y0 = 0; y0 < H; ++b, y0 += L) {
         if (hooks.progress)
             hooks.progress(y0, L);
         const int n = std::min(L, H - y0);
-        // Scan line s is screen row H - 1 - s.
-        for (int i = 0; i < n; ++i)
-            std::memcpy(rows.data() + static_cast<size_t>(i) * stride, canvas.row(H - 1 - (y0 + i)), W);
-        auto link = [&](int i) {
-            int* depth_row = levels.data() + static_cast<size_t>(i) * W;
-            figure_rows.row(y0 + i, depth_row);
-            LinkRowWith(rows.data() + static_cast<size_t>(i) * stride, depth_row, W, *offsets);
-        };
-        if (workers)
-            workers->run(n, link);
-        else
+        if (ahead) {
+            const uint8_t* ring = ahead->finish(b, levels.data());
             for (int i = 0; i < n; ++i)
-                link(i);
-        for (int i = 0; i < n; ++i)
-            std::memcpy(canvas.row(H - 1 - (y0 + i)), rows.data() + static_cast<size_t>(i) * stride, W);
+                std::memcpy(canvas.row(H - 1 - (y0 + i)), ring + static_cast<size_t>((y0 + i) % ahead->depth()) * stride, W);
+            ahead->release(b);
+        } else {
+            for (int i = 0; i < n; ++i)
+                link(y0 + i, rows.data() + static_cast<size_t>(i) * stride, levels.data());
+            for (int i = 0; i < n; ++i)
+                std::memcpy(canvas.row(H - 1 - (y0 + i)), rows.data() + static_cast<size_t>(i) * stride, W);
+        }
         if (hooks.pump && !hooks.pump())
             return false;
     }

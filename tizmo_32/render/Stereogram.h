@@ -53,9 +53,15 @@ struct BandHooks {
     std::function<void(int y0, int rows)> progress;
     // Pending input is handled here; answers whether the saver still runs.
     std::function<bool()> pump;
-    // Threads for the level function; 1 computes on the calling thread only.
+    // Threads that link rows; 1 links them on the calling thread only. Helpers work
+    // ahead of the band in progress, which alone reaches the canvas before each pump.
     int threads = 1;
 };
+
+// Threads for a picture on a machine of `cores`: one for pictures up to about
+// 2560 x 1600, which take a few milliseconds; larger ones take up to four while the
+// machine has a core for each.
+int PictureThreads(int width, int height, int cores);
 
 // Links every row of `canvas` for figure f, band by band from the bottom scan line up.
 // Returns false when the pump said to stop (the canvas is then partly linked).

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <thread>
 
 namespace tizmo {
 
@@ -55,9 +56,8 @@ std::optional<long long> parse_number(const std::string& text)
     return value;
 }
 
-// One thread: a band is only 9 rows at 1920 x 1080, and handing them to helper threads
-// costs more than it saves for most figures (see bench/tizmo_32).
-int saver_threads() { return 1; }
+// The cores a picture may use; PictureThreads decides how many it does.
+int saver_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 } // namespace
 

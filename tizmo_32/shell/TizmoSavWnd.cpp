@@ -137,7 +137,7 @@ bool TizmoSavWnd::DrawPicture(platform::Window& view, int tile_id, int figure)
     const IndexedImage plain = canvas;
 
     BandHooks hooks;
-    hooks.threads = threads;
+    hooks.threads = PictureThreads(W, H, threads);
     hooks.progress = [&](int y0, int rows) {
         platform::ImageView plain_view {platform::PixelFormat::Indexed8, plain.width, plain.height,
                                         plain.pixels.data(), plain.width, plain.palette.data()};

@@ -29,7 +29,7 @@ public:
     void NewPicture() override;
 
     PictureOverrides overrides;
-    int threads = 1;
+    int threads = 1; // the machine's cores
     // What the last picture showed (on the first monitor).
     int last_figure = -1;
     int last_tile = -1;

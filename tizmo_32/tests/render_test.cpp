@@ -151,36 +151,60 @@ TEST(RenderBands, FlatPlaneWithZminZeroIsThePlainTiling)
 
 TEST(RenderBands, StopsAfterTheBandInProgress)
 {
+    // Helper threads link rows ahead, but only the bands done before the stop reach the
+    // canvas, and those are complete.
     const int w = 640, h = 480, band = 30;
     IndexedImage plain = tizmo::TileBackground(tile(), w, h);
-    IndexedImage canvas = plain;
-    int pumps = 0;
-    tizmo::BandHooks hooks;
-    hooks.pump = [&] { return ++pumps < 2; }; // a key press arrives during the second band
-    EXPECT_FALSE(tizmo::RenderBands(canvas, 10, Depth{}, hooks));
-    EXPECT_EQ(pumps, 2);
-    // The first two bands are scan lines 0..59, the bottom 60 screen rows.
-    auto changed = [&](int y) { return !std::equal(canvas.row(y), canvas.row(y) + w, plain.row(y)); };
-    int changed_rows = 0;
-    for (int y = 0; y < h; ++y) {
-        if (y < h - 2 * band)
-            ASSERT_FALSE(changed(y)) << y;
-        else
-            changed_rows += changed(y);
+    IndexedImage whole = plain;
+    tizmo::RenderBands(whole, 10, Depth{}, {});
+    for (int threads : {1, 2, 4}) {
+        IndexedImage canvas = plain;
+        int pumps = 0;
+        tizmo::BandHooks hooks;
+        hooks.threads = threads;
+        hooks.pump = [&] { return ++pumps < 2; }; // a key press arrives during the second band
+        EXPECT_FALSE(tizmo::RenderBands(canvas, 10, Depth{}, hooks));
+        EXPECT_EQ(pumps, 2);
+        // The first two bands are scan lines 0..59, the bottom 60 screen rows.
+        for (int y = 0; y < h; ++y) {
+            const IndexedImage& expected = y < h - 2 * band ? plain : whole;
+            ASSERT_TRUE(std::equal(canvas.row(y), canvas.row(y) + w, expected.row(y))) << threads << " threads, row " << y;
+        }
     }
-    EXPECT_GT(changed_rows, 0);
 }
 
 TEST(RenderBands, ThreadsGiveTheSamePicture)
 {
-    for (int figure : {2, 8, 12, 19, 22}) {
-        IndexedImage one = tizmo::TileBackground(tile(1003), 800, 600), many = one;
-        tizmo::BandHooks hooks;
-        tizmo::RenderBands(one, figure, Depth{}, hooks);
-        hooks.threads = 4;
-        tizmo::RenderBands(many, figure, Depth{}, hooks);
-        EXPECT_EQ(one.pixels, many.pixels) << figure;
-    }
+    // Bands of one row (the width fills the budget), of several, and a last short band.
+    const struct {
+        int width, height;
+    } sizes[] = {{800, 600}, {8001, 37}, {333, 1001}};
+    for (const auto& size : sizes)
+        for (int figure : {2, 8, 12, 15, 19, 22}) {
+            IndexedImage one = tizmo::TileBackground(tile(1003), size.width, size.height), many = one;
+            tizmo::BandHooks hooks;
+            int pumps_one = 0, pumps_many = 0;
+            hooks.pump = [&] { return ++pumps_one, true; };
+            tizmo::RenderBands(one, figure, Depth{}, hooks);
+            for (int threads : {2, 3, 8}) {
+                many = tizmo::TileBackground(tile(1003), size.width, size.height);
+                pumps_many = 0;
+                hooks.threads = threads;
+                hooks.pump = [&] { return ++pumps_many, true; };
+                tizmo::RenderBands(many, figure, Depth{}, hooks);
+                EXPECT_EQ(one.pixels, many.pixels) << figure << " on " << threads << " threads, " << size.width << "x" << size.height;
+                EXPECT_EQ(pumps_one, pumps_many);
+            }
+        }
+}
+
+TEST(PictureThreads, LargePicturesUseTheCoresUpToFour)
+{
+    EXPECT_EQ(tizmo::PictureThreads(1920, 1080, 16), 1);
+    EXPECT_EQ(tizmo::PictureThreads(2560, 1600, 16), 1);
+    EXPECT_EQ(tizmo::PictureThreads(3840, 2160, 1), 1);
+    EXPECT_EQ(tizmo::PictureThreads(3840, 2160, 2), 2);
+    EXPECT_EQ(tizmo::PictureThreads(3840, 2160, 16), 4);
 }
 
 TEST(RenderBands, WholePicturesEqualLinkingThePlainFormula)
