@@ -60,38 +60,29 @@ double approx_six_lobes(double dx, double dy)
     return 2.0 * re3 * im3 / (d2 * d2 * d2);
 }
 
-// sin(x) for 0 <= x <= 1e5 to within about 1e-11: x less the nearest multiple of pi/2
-// (in two parts, so the product stays exact), then the Taylor series on |y| <= pi/4.
-// No branches and no calls, so that a loop of them runs several at once.
+// sin(x) for 0 <= x <= 1e5 to within about 1e-11: x less the nearest multiple of pi
+// (in two parts, so the product stays exact), then the Taylor series up to y^15 on
+// |y| <= pi/2, whose next term is under 1e-11. No branches and no calls, so that a loop
+// of them runs several at once.
 inline double approx_sin_in_range(double x)
 {
-    constexpr double kPio2Hi = 1.57079632673412561417e+00;
-    constexpr double kPio2Lo = 6.07710050650619224932e-11;
+    constexpr double kPiHi = 3.14159265346825122833;     // the first 33 bits of pi
+    constexpr double kPiLo = 1.21542010130123844986e-10; // pi - kPiHi
     constexpr double kRound = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
-    const double k = (x * 0.63661977236758134308 + kRound) - kRound;
-    // The quadrant, k mod 4 (exactly, k being under 2^17), kept in floating point.
-    const double q = k - 4.0 * static_cast<double>(static_cast<int32_t>(k * 0.25));
-    const double y = (x - k * kPio2Hi) - k * kPio2Lo;
-    const double y2 = y * y;
-    double c = -1.0 / 479001600.0; // -1 / 12!
-    c = c * -y2 + 1.0 / 3628800.0;
-    c = c * -y2 + 1.0 / 40320.0;
-    c = c * -y2 + 1.0 / 720.0;
-    c = c * -y2 + 1.0 / 24.0;
-    c = c * -y2 + 0.5;
-    c = c * -y2 + 1.0;
-    double s = -1.0 / 39916800.0; // -1 / 11!
-    s = s * -y2 + 1.0 / 362880.0;
-    s = s * -y2 + 1.0 / 5040.0;
-    s = s * -y2 + 1.0 / 120.0;
-    s = s * -y2 + 1.0 / 6.0;
-    s = s * -y2 + 1.0;
-    s *= y;
-    // Cosine in odd quadrants, minus in the last two: chosen by arithmetic, not branches
-    // (s + (c - s) is within an ulp of c).
-    const double upper = static_cast<double>(static_cast<int32_t>(q * 0.5));
-    const double odd = q - 2.0 * upper;
-    return (1.0 - 2.0 * upper) * (s + odd * (c - s));
+    const double k = (x * 0.31830988618379067154 + kRound) - kRound;
+    const double y = (x - k * kPiHi) - k * kPiLo;
+    const double u = -(y * y);
+    double s = 1.0 / 1307674368000.0; // 1 / 15!
+    s = s * u + 1.0 / 6227020800.0;
+    s = s * u + 1.0 / 39916800.0;
+    s = s * u + 1.0 / 362880.0;
+    s = s * u + 1.0 / 5040.0;
+    s = s * u + 1.0 / 120.0;
+    s = s * u + 1.0 / 6.0;
+    s = s * u + 1.0;
+    // Minus for odd k: k mod 2 (exactly, k being under 2^16), kept in floating point.
+    const double odd = k - 2.0 * static_cast<double>(static_cast<int32_t>(k * 0.5));
+    return (1.0 - 2.0 * odd) * (s * y);
 }
 
 double approx_sin(double x)
