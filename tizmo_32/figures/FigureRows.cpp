@@ -17,17 +17,19 @@ constexpr int kSane = 1 << 28; // beyond this, coordinates may wrap; use the pla
 constexpr double kPi = 3.141592653589793;
 
 // atan(c + h) = atan(c) + sum over n >= 0 of (-1)^n Im((c - i)^-(n + 1)) h^(n + 1) / (n + 1),
-// the series of 1 / (1 + x^2) about c, for c = k / 64: the eight terms up to h^7.
+// the series of 1 / (1 + x^2) about c, for c = k / 256: the six terms up to h^5.
+constexpr int kAtanSteps = 256;
+constexpr int kAtanTerms = 6;
 struct AtanSeries {
-    double terms[65][8];
+    double terms[kAtanSteps + 1][kAtanTerms];
     AtanSeries()
     {
-        for (int k = 0; k <= 64; ++k) {
-            const double c = k / 64.0;
+        for (int k = 0; k <= kAtanSteps; ++k) {
+            const double c = static_cast<double>(k) / kAtanSteps;
             terms[k][0] = std::atan(c);
             const std::complex<double> w = 1.0 / std::complex<double>(c, -1.0);
             std::complex<double> power = w;
-            for (int n = 0; n < 7; ++n, power *= w)
+            for (int n = 0; n + 1 < kAtanTerms; ++n, power *= w)
                 terms[k][n + 1] = (n % 2 ? -1.0 : 1.0) * power.imag() / (n + 1);
         }
     }
@@ -36,17 +38,17 @@ const AtanSeries kAtanSeries;
 
 // atan2(ay, ax) for ax, ay >= 0, not both 0, to within 1e-15, given 1 / ax and 1 / ay
 // (either may be anything where its side is 0): octant reduction, then the series of
-// atan about the nearest multiple of 1/64, |h| <= 1/128, where the terms past h^7 are
+// atan about the nearest multiple of 1/256, |h| <= 1/512, where the terms past h^5 are
 // under 1e-16. No division.
 inline double first_quadrant_angle(double ay, double ax, double inverse_ay, double inverse_ax)
 {
     const bool swap = ay > ax;
     const double t = swap ? ax * inverse_ay : ay * inverse_ax;
-    const int k = static_cast<int>(t * 64.0 + 0.5);
-    const double h = t - k / 64.0;
+    const int k = static_cast<int>(t * kAtanSteps + 0.5);
+    const double h = t - static_cast<double>(k) / kAtanSteps;
     const double* a = kAtanSeries.terms[k];
-    double v = a[7];
-    for (int i = 6; i >= 0; --i)
+    double v = a[kAtanTerms - 1];
+    for (int i = kAtanTerms - 2; i >= 0; --i)
         v = v * h + a[i];
     return swap ? kPi / 2 - v : v;
 }
