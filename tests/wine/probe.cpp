@@ -8,10 +8,12 @@
 //   probe text TITLE ID        the text of control ID in window TITLE
 //   probe screensave TITLE     sends SC_SCREENSAVE to window TITLE, as the system does
 //   probe string1 FILE         string 1 of the program FILE, as the host lists a saver
+//   probe resources FILE       "icon" when FILE has icon group 1, then its file description
 // Exit status 1 when the window or file is not there.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <string>
 
@@ -111,6 +113,31 @@ int main(int argc, char** argv)
         int n = LoadStringW(m, 1, text, 256);
         std::printf("%s\n", utf8(std::wstring(text, size_t(n > 0 ? n : 0))).c_str());
         FreeLibrary(m);
+        return 0;
+    }
+    if (command == "resources" && argc == 3) {
+        const std::wstring file = wide(argv[2]);
+        HMODULE m = LoadLibraryExW(file.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (!m)
+            return 1;
+        if (FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) // RT_GROUP_ICON
+            std::printf("icon\n");
+        FreeLibrary(m);
+        DWORD ignored = 0, size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+        std::string info(size, '\0');
+        void* value = nullptr;
+        UINT length = 0;
+        struct Translation {
+            WORD language, codepage;
+        }* t = nullptr;
+        if (size && GetFileVersionInfoW(file.c_str(), 0, size, info.data()) &&
+            VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&t), &length) &&
+            length >= sizeof *t) {
+            wchar_t key[64];
+            swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\FileDescription", t->language, t->codepage);
+            if (VerQueryValueW(info.data(), key, &value, &length) && length > 0)
+                std::printf("%s\n", utf8(static_cast<const wchar_t*>(value)).c_str());
+        }
         return 0;
     }
     if (argc < 3)

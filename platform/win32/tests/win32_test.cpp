@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -108,4 +110,40 @@ TEST(Win32Display, OneInstanceClaimPerName)
     EXPECT_TRUE(display.instance_claimed(name));
     win32::Win32Display other;
     EXPECT_FALSE(other.claim_instance(name));
+}
+
+namespace {
+
+std::vector<WPARAM> g_system_commands;
+
+LRESULT CALLBACK note_system_command(int code, WPARAM wparam, LPARAM lparam)
+{
+    // The system's own handling of WM_SYSCOMMAND announces each command here first.
+    if (code == HCBT_SYSCOMMAND)
+        g_system_commands.push_back(wparam & 0xFFF0);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+} // namespace
+
+TEST(Win32Window, NoSecondSaverIsStartedOverThisOne)
+{
+    win32::Win32Display display;
+    WindowSpec spec;
+    spec.kind = WindowKind::Normal;
+    spec.size = {64, 48};
+    spec.title = "system command test";
+    spec.class_name = "Win32SystemCommandTest";
+    std::string error;
+    std::unique_ptr<platform::Window> window = display.create_window(spec, &error);
+    ASSERT_TRUE(window) << error;
+    HWND hwnd = reinterpret_cast<HWND>(window->native_id());
+    HHOOK hook = SetWindowsHookExW(WH_CBT, note_system_command, nullptr, GetCurrentThreadId());
+    ASSERT_TRUE(hook);
+    g_system_commands.clear();
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_SCREENSAVE, 0);
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_SCREENSAVE | 2, 0); // the low four bits are the system's
+    SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);        // any other command reaches the system
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(g_system_commands, std::vector<WPARAM> {SC_RESTORE});
 }
