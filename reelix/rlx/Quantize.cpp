@@ -120,12 +120,18 @@ Box MakeBox(const std::vector<Colour>& colours, size_t begin, size_t end)
 
 void Split(std::vector<Colour>& colours, const Box& box, Box* low, Box* high)
 {
+    // The moments of each value of each channel: enough to choose the channel and the cut
+    // without sorting.
+    std::vector<std::array<Moments, 256>> values(3);
+    for (size_t i = box.begin; i < box.end; ++i)
+        for (int a = 0; a < 3; ++a)
+            values[size_t(a)][size_t(Channel(colours[i].rgb, a))].Add(colours[i].rgb, double(colours[i].count));
     int axis = 0;
     double widest = -1;
     for (int a = 0; a < 3; ++a) {
         double n = 0, s = 0, s2 = 0;
-        for (size_t i = box.begin; i < box.end; ++i) {
-            double w = double(colours[i].count), v = Channel(colours[i].rgb, a);
+        for (int v = 0; v < 256; ++v) {
+            double w = values[size_t(a)][size_t(v)].n;
             n += w;
             s += w * v;
             s2 += w * v * v;
@@ -136,30 +142,37 @@ void Split(std::vector<Colour>& colours, const Box& box, Box* low, Box* high)
             axis = a;
         }
     }
-    auto first = colours.begin() + ptrdiff_t(box.begin), last = colours.begin() + ptrdiff_t(box.end);
-    std::sort(first, last, [axis](const Colour& x, const Colour& y) {
-        int cx = Channel(x.rgb, axis), cy = Channel(y.rgb, axis);
-        return cx != cy ? cx < cy : x.rgb < y.rgb;
-    });
+    const auto& bins = values[size_t(axis)];
     Moments total;
-    for (size_t i = box.begin; i < box.end; ++i)
-        total.Add(colours[i].rgb, double(colours[i].count));
+    for (const Moments& m : bins) {
+        total.n += m.n;
+        for (int a = 0; a < 3; ++a)
+            total.sum[a] += m.sum[a];
+        total.squares += m.squares;
+    }
     Moments below;
-    size_t cut = box.begin + 1;
+    int cutValue = -1; // the low box takes the values up to this one
     double best = -1;
-    for (size_t i = box.begin; i + 1 < box.end; ++i) {
-        below.Add(colours[i].rgb, double(colours[i].count));
-        if (Channel(colours[i].rgb, axis) == Channel(colours[i + 1].rgb, axis))
-            continue; // cut between values only, when the channel allows
+    for (int v = 0; v < 255; ++v) {
+        if (bins[size_t(v)].n == 0)
+            continue;
+        below.n += bins[size_t(v)].n;
+        for (int a = 0; a < 3; ++a)
+            below.sum[a] += bins[size_t(v)].sum[a];
+        below.squares += bins[size_t(v)].squares;
+        if (below.n >= total.n)
+            break;
         double e = below.Error() + (total - below).Error();
         if (best < 0 || e < best) {
             best = e;
-            cut = i + 1;
+            cutValue = v;
         }
     }
-    if (best < 0) { // one value on this channel: halve by count
-        cut = box.begin + (box.end - box.begin) / 2;
-    }
+    auto first = colours.begin() + ptrdiff_t(box.begin), last = colours.begin() + ptrdiff_t(box.end);
+    size_t cut = box.begin + (box.end - box.begin) / 2; // one value on every channel: halve
+    if (cutValue >= 0)
+        cut = size_t(std::partition(first, last, [&](const Colour& c) { return Channel(c.rgb, axis) <= cutValue; }) -
+                     colours.begin());
     *low = MakeBox(colours, box.begin, cut);
     *high = MakeBox(colours, cut, box.end);
 }
@@ -176,7 +189,7 @@ NearestColour::NearestColour(const std::vector<uint32_t>& palette) : m_palette(p
 
 int NearestColour::Sum(uint32_t c) { return Channel(c, 0) + Channel(c, 1) + Channel(c, 2); }
 
-uint32_t NearestColour::Search(uint32_t c) const
+uint32_t NearestColour::Search(uint32_t c, uint32_t hint) const
 {
     // The palette sorted by r + g + b: an entry whose sum differs by d is at least d / sqrt(3)
     // away, so the search stops where d * d exceeds three times the best distance.
@@ -191,6 +204,8 @@ uint32_t NearestColour::Search(uint32_t c) const
             index = e.second;
         }
     };
+    if (hint < m_palette.size())
+        visit({0, hint}); // a close guess narrows the search from the start
     auto up = start, down = start;
     bool goUp = up != m_order.end(), goDown = down != m_order.begin();
     while (goUp || goDown) {
@@ -287,12 +302,15 @@ std::vector<uint32_t> ReducedPalette(const std::vector<const std::vector<uint32_
     };
     const size_t passes = std::clamp<size_t>(size_t(8'000'000) / colours.size(), 1, 12);
     double lastError = -1;
+    std::vector<uint32_t> assigned(colours.size(), UINT32_MAX); // the last pass's entries
     for (size_t pass = 0; pass < passes; ++pass) {
         NearestColour nearest(current());
         std::vector<Moments> members(centres.size());
         double error = 0;
-        for (const Colour& c : colours) {
-            uint32_t i = nearest.Search(c.rgb);
+        for (size_t k = 0; k < colours.size(); ++k) {
+            const Colour& c = colours[k];
+            uint32_t i = nearest.Search(c.rgb, assigned[k]);
+            assigned[k] = i;
             error += double(c.count) * Distance(c.rgb, nearest.Palette()[i]);
             if (i > 0)
                 members[i - 1].Add(c.rgb, double(c.count));

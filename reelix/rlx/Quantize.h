@@ -30,7 +30,8 @@ class NearestColour {
 public:
     explicit NearestColour(const std::vector<uint32_t>& palette);
     uint32_t operator()(uint32_t rgb);
-    uint32_t Search(uint32_t rgb) const;
+    // hint: an entry likely near (or out of range for none).
+    uint32_t Search(uint32_t rgb, uint32_t hint = UINT32_MAX) const;
     const std::vector<uint32_t>& Palette() const { return m_palette; }
 
 private:
