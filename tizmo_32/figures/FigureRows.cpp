@@ -635,6 +635,19 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
                     levels[adx] = lo;
                     sure[adx] = lo == hi;
                 }
+            } else if constexpr (F == 17) {
+                // The same for figure 17: its sector, then the level.
+                const double turn = left ? kPi : 0.0, flip = left ? -1.0 : 1.0;
+                for (int adx = first; adx < end; ++adx) {
+                    const double theta = below * (turn + flip * parts[adx]);
+                    const double w = 12.0 * (theta + kTwentyTwoSevenths);
+                    const int t_lo = static_cast<int>(w - 12 * kAngleError), t_hi = static_cast<int>(w + 12 * kAngleError);
+                    const int sector = t_lo < 0 ? -t_lo : t_lo;
+                    const double v = radials[adx] + static_cast<double>(sector % 12);
+                    const int lo = static_cast<int>(v - 5 * kSineError), hi = static_cast<int>(v + 5 * kSineError);
+                    levels[adx] = lo;
+                    sure[adx] = (lo == hi) & (t_lo == t_hi);
+                }
             } else {
                 for (int adx = first; adx < end; ++adx)
                     sure[adx] = level_at(parts[adx], radial ? radials[adx] : 0.0, discs ? radii[adx] : 0.0, below,
