@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <complex>
 #include <cstring>
+#include <memory>
 
 namespace tizmo {
 
@@ -239,25 +240,29 @@ void FigureRows::row(int y, int* out)
 {
     int other = 0;
     bool keep_mirror = false;
+    std::unique_ptr<int[]> ready;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         auto it = m_ready.find(y);
         if (it != m_ready.end()) {
-            std::copy(it->second.begin(), it->second.end(), out);
+            ready = std::move(it->second);
             m_ready.erase(it);
-            return;
-        }
-        if (mirrored(y, &other) && !m_busy.count(other) && !m_ready.count(other)) {
+        } else if (mirrored(y, &other) && !m_busy.count(other) && !m_ready.count(other)) {
             keep_mirror = true;
             m_busy.insert(y);
         }
+    }
+    // The copy is made outside the lock, so that other threads go on meanwhile.
+    if (ready) {
+        std::copy(ready.get(), ready.get() + m_width, out);
+        return;
     }
     if (!keep_mirror) {
         compute(y, out, nullptr);
         return;
     }
-    std::vector<int> mirror(m_width);
-    compute(y, out, mirror.data());
+    std::unique_ptr<int[]> mirror(new int[static_cast<size_t>(m_width)]);
+    compute(y, out, mirror.get());
     std::lock_guard<std::mutex> lock(m_lock);
     m_ready.emplace(other, std::move(mirror));
     m_busy.erase(y);

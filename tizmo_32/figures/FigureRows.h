@@ -3,6 +3,7 @@
 // its mirror image about the centre, and tabulates what depends on one coordinate only.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -44,7 +45,7 @@ private:
     std::vector<double> m_wave_k;
 
     std::mutex m_lock;
-    std::unordered_map<int, std::vector<int>> m_ready; // mirror rows computed early
+    std::unordered_map<int, std::unique_ptr<int[]>> m_ready; // mirror rows computed early
     std::set<int> m_busy;                               // rows whose mirror is being computed
 };
 
