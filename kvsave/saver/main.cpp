@@ -9,6 +9,7 @@
 #include "platform/rand15.h"
 
 #include "platform/dialog.h"
+#include "platform/process.h"
 #include "platform/setting_options.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -41,17 +42,23 @@ std::string Caption()
 {
     std::string title, notice;
     kvsave::SplitTitleAndNotice(kvsave::TitleAndNotice(), &title, &notice);
-    return title.empty() ? std::string("kvsave") : title;
+    return title.empty() ? platform::program_name() : title;
+}
+
+// Messages name the program that runs: kvsave-sample, or a finished saver's own file.
+std::string Name()
+{
+    return platform::program_name();
 }
 
 int Configure(uintptr_t parent)
 {
     kvsave::ConfigDialog dialog(kvsave::SettingsProfile(), kvsave::TitleAndNotice());
     if (dialog.run_modal(parent) == -1) {
-        std::fprintf(stderr, "kvsave: cannot show the settings: no X display\n");
+        std::fprintf(stderr, "%s: cannot show the settings: no X display\n", Name().c_str());
         return 1;
     }
-    return 0;
+    return dialog.save_failed() ? 1 : 0;
 }
 
 int Play(const kvsave::SaverCommand& command)
@@ -60,6 +67,11 @@ int Play(const kvsave::SaverCommand& command)
     profile.set_overrides(command.settings);
     const int speed = kvsave::ReadSpeed(profile);
     platform::srand15(platform::tick_count());
+
+    // Drawing for a host, nobody may be there to close a box.
+    if (command.mode == kvsave::SaverCommand::Mode::Preview || command.mode == kvsave::SaverCommand::Mode::Host)
+        platform::set_message_boxes(command.mode == kvsave::SaverCommand::Mode::Host &&
+                                    command.host.target == platform::HostOptions::Target::Windowed);
 
     auto doc = std::make_unique<kvsave::CKvsaveDoc>();
     std::string error;
@@ -72,7 +84,7 @@ int Play(const kvsave::SaverCommand& command)
 
     std::unique_ptr<platform::Display> display = platform::Display::open(&error);
     if (!display) {
-        std::fprintf(stderr, "kvsave: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Name().c_str(), error.c_str());
         return 1;
     }
 
@@ -97,7 +109,7 @@ int Play(const kvsave::SaverCommand& command)
 
     kvsave::SaverWindow saver(*display, std::move(doc), speed);
     if (!saver.Create(kind, window_spec, &error)) {
-        std::fprintf(stderr, "kvsave: %s\n", error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Name().c_str(), error.c_str());
         return 1;
     }
     return display->loop().run();
@@ -117,11 +129,12 @@ int main(int argc, char** argv)
     std::string error;
     std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
     if (!command) {
-        return platform::usage_error("kvsave", error, kUsage);
+        return platform::usage_error(Name(), error, kUsage);
     }
     switch (command->mode) {
     case kvsave::SaverCommand::Mode::Password:
-        std::printf("kvsave: password protection belongs to the screen locker on Linux; nothing to change here.\n");
+        std::printf("%s: password protection belongs to the screen locker on Linux; nothing to change here.\n",
+                    Name().c_str());
         return 0;
     case kvsave::SaverCommand::Mode::Configure:
         return Configure(command->window);

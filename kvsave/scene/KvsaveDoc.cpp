@@ -148,7 +148,7 @@ bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::str
     }
     if (!LoadFromBytes(bytes, &why)) {
         if (error)
-            *error = path + ": the scene cannot be read: " + why;
+            *error = path + ": " + why;
         return false;
     }
     return true;

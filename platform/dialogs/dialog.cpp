@@ -13,7 +13,19 @@ bool is_button(ControlKind kind)
     return kind == ControlKind::PushButton || kind == ControlKind::DefPushButton;
 }
 
+bool g_message_boxes = true;
+
 } // namespace
+
+void set_message_boxes(bool shown)
+{
+    g_message_boxes = shown;
+}
+
+bool message_boxes_shown()
+{
+    return g_message_boxes;
+}
 
 Dialog::Dialog(DialogTemplate dialog_template)
     : m_template(std::move(dialog_template))
@@ -37,6 +49,18 @@ void Dialog::end(int result)
         m_view->close();
 }
 
+void Dialog::show_message(const std::string& text)
+{
+    message_box(text, m_template.caption, m_view ? m_view->window() : 0);
+}
+
+bool Dialog::report_save_failure(const std::string& text)
+{
+    m_save_failed = true;
+    show_message(text);
+    return false;
+}
+
 void Dialog::init()
 {
     m_ended = false;
@@ -51,8 +75,10 @@ void Dialog::click(int id)
         return;
     // OK and Cancel work without a button too, as Enter and Escape do in any dialog.
     if (id == kIdOk && (!c || is_button(c->kind))) {
-        if (on_ok())
+        if (on_ok()) {
+            m_save_failed = false;
             end(kIdOk);
+        }
         return;
     }
     if (id == kIdCancel && (!c || is_button(c->kind))) {

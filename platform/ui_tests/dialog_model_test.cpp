@@ -1,4 +1,5 @@
 #include "platform/dialog.h"
+#include "platform/process.h"
 
 #include <gtest/gtest.h>
 
@@ -341,10 +342,38 @@ TEST_F(NoDisplay, RunModalReturnsMinusOne)
 TEST_F(NoDisplay, MessageBoxPrintsOnStderr)
 {
     testing::internal::CaptureStderr();
-    message_box("Scene cannot be read", "kvsave");
+    message_box("Scene cannot be read", "Aquarelle");
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Scene cannot be read"), std::string::npos) << out;
-    EXPECT_NE(out.find("kvsave"), std::string::npos) << out;
+    // The line names the program that runs, not the box's caption.
+    EXPECT_NE(out.find(program_name() + ": Scene cannot be read"), std::string::npos) << out;
+}
+
+// OK whose write fails: the box, the dialog still open, a failure until an OK succeeds.
+class SavingDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    bool write_fails = true;
+    bool on_ok() override { return write_fails ? report_save_failure("cannot write the file") : true; }
+};
+
+TEST_F(NoDisplay, FailedSaveKeepsTheDialogOpenUntilAnOkSucceeds)
+{
+    SavingDialog d(buttons_template());
+    d.init();
+    testing::internal::CaptureStderr();
+    d.click(kIdOk);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write the file"), std::string::npos);
+    EXPECT_FALSE(d.ended());
+    EXPECT_TRUE(d.save_failed());
+    d.click(kIdCancel); // closed after the failure: still a failure
+    EXPECT_TRUE(d.save_failed());
+
+    d.init();
+    d.write_fails = false;
+    d.click(kIdOk);
+    EXPECT_TRUE(d.ended());
+    EXPECT_FALSE(d.save_failed());
 }
 
 TEST_F(NoDisplay, FileChooserGivesNothing)

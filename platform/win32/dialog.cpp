@@ -1,6 +1,7 @@
 // Dialogs as real Win32 dialogs: the template becomes an in-memory DLGTEMPLATE shown with
 // DialogBoxIndirectParamW; the model (dialog.cpp) keeps the state, this view mirrors it.
 #include "platform/dialog.h"
+#include "platform/process.h"
 
 #include "wide.h"
 
@@ -165,6 +166,7 @@ public:
     }
 
     HWND hwnd() const { return m_hwnd; }
+    uintptr_t window() const override { return reinterpret_cast<uintptr_t>(m_hwnd); }
 
     void refresh(int id) override
     {
@@ -351,10 +353,14 @@ int Dialog::run_child(Dialog& child)
     return child.run_modal(view ? reinterpret_cast<uintptr_t>(view->hwnd()) : 0);
 }
 
-void message_box(const std::string& text, const std::string& caption)
+void message_box(const std::string& text, const std::string& caption, uintptr_t owner)
 {
-    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-    MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    std::fprintf(stderr, "%s: %s\n", program_name().c_str(), text.c_str());
+    if (!message_boxes_shown())
+        return;
+    // Windows wraps the text itself; with an owner, the box is modal to it.
+    MessageBoxW(reinterpret_cast<HWND>(owner), widen(text).c_str(), widen(caption).c_str(),
+                MB_OK | MB_ICONEXCLAMATION | (owner ? MB_APPLMODAL : MB_TASKMODAL));
 }
 
 std::optional<std::string> choose_open_file(const std::string& title,

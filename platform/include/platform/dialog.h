@@ -98,6 +98,15 @@ public:
     bool ended() const { return m_ended; }
     int result() const { return m_result; }
 
+    // A message box over this dialog while it is shown (else over the screen), titled with
+    // the dialog's caption.
+    void show_message(const std::string& text);
+    // For on_ok when the settings cannot be written: says so over the dialog, which stays
+    // open, and returns false for on_ok to return. save_failed() is then true until an OK
+    // succeeds: the program exits 1 when the dialog is closed.
+    bool report_save_failure(const std::string& text);
+    bool save_failed() const { return m_save_failed; }
+
     // What a user's action does, without a display (tests; the FLTK side calls these too).
     void init();                 // on_init, as when the dialog appears
     void click(int id);          // push button (OK and Cancel included), check box, radio
@@ -146,6 +155,8 @@ public:
         virtual ~View() = default;
         virtual void refresh(int id) = 0;
         virtual void close() = 0;
+        // The shown window (an X window id, an HWND), for boxes over it; 0 when none.
+        virtual uintptr_t window() const { return 0; }
     };
 
 private:
@@ -155,13 +166,21 @@ private:
     std::map<int, ControlState> m_states;
     View* m_view = nullptr;
     bool m_ended = false;
+    bool m_save_failed = false;
     int m_result = 0;
     friend class FltkDialogView;
     friend class Win32DialogView;
 };
 
-// A message box with one OK button; also printed on stderr. Works without a display.
-void message_box(const std::string& text, const std::string& caption);
+// A message box with one OK button, centred over `owner` (an X window id, an HWND) or over
+// the screen when it is 0, its text wrapped to fit the screen. The text is also printed on
+// stderr as "program: text" (program_name()), which is all that happens without a display
+// or once message boxes are off.
+void message_box(const std::string& text, const std::string& caption, uintptr_t owner = 0);
+// In the hosted modes (--root, --window-id, /p, /l) nobody may be there to close a box:
+// a saver turns them off and exits non-zero after the message.
+void set_message_boxes(bool shown);
+bool message_boxes_shown();
 
 // A file-open dialog. filters: (description, pattern) pairs such as ("Animations", "*.rlx").
 // nullopt when cancelled or when no display can be opened.
