@@ -224,17 +224,17 @@ void CSaverDlg::on_hscroll(int id, ScrollCode code, int thumb)
 bool CSaverDlg::on_ok()
 {
     DoDataExchange(true);
+    std::string error;
+    if (m_pProfile && !WriteStoredSettings(*m_pProfile, Values(), &error))
+        return report_save_failure("The options could not be stored: " + error);
     return true;
 }
 
 int DoConfig(platform::Profile& profile, CSaverDlg& dialog, uintptr_t parent)
 {
     dialog.SetValues(ReadStoredSettings(profile));
+    dialog.StoreIn(&profile);
     int result = dialog.run_modal(parent);
-    if (result == platform::kIdOk) {
-        std::string error;
-        if (!WriteStoredSettings(profile, dialog.Values(), &error))
-            std::fprintf(stderr, "hexsav: cannot store the options: %s\n", error.c_str());
-    }
+    dialog.StoreIn(nullptr);
     return result;
 }

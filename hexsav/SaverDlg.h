@@ -15,6 +15,8 @@ public:
 
     void SetValues(const StoredSettings& values);
     StoredSettings Values() const;
+    // Where OK stores the values; with none, OK only takes them from the controls.
+    void StoreIn(platform::Profile* profile) { m_pProfile = profile; }
 
     std::string m_strBitmapFile;
     int m_bShadowCheck = 0;
@@ -53,8 +55,11 @@ private:
 
     int RadioIndex(int first, int count) const;
     void SetRadio(int first, int count, int index);
+
+    platform::Profile* m_pProfile = nullptr;
 };
 
-// Runs the dialog on the stored values and stores them again on OK only. parent: an X
-// window to stay above, or 0. Returns the dialog's result (platform::kIdOk, ...).
+// Runs the dialog on the stored values and stores them again on OK only; when that fails
+// the dialog says so and stays open (dialog.save_failed()). parent: an X window to stay
+// above, or 0. Returns the dialog's result (platform::kIdOk, ...).
 int DoConfig(platform::Profile& profile, CSaverDlg& dialog, uintptr_t parent);

@@ -89,7 +89,7 @@ int Config(const Launch& l)
     CSaverDlg dialog;
     if (DoConfig(profile, dialog, parent) < 0)
         return Fail("cannot show the options dialog (no display?)");
-    return 0;
+    return dialog.save_failed() ? 1 : 0;
 }
 
 // A window of the host's (--root, --window-id) or a plain one (--window).

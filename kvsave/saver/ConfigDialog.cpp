@@ -110,9 +110,8 @@ bool ConfigDialog::on_ok()
 {
     std::string error;
     if (!WriteSpeed(m_profile, m_speed, &error)) {
-        // Keep the dialog open: the choice is not lost and Annuler still leaves.
-        platform::message_box("La vitesse n'a pas pu être enregistrée : " + error, "Configuration");
-        return false;
+        // The dialog stays open: the choice is not lost and Annuler still leaves.
+        return report_save_failure("La vitesse n'a pas pu être enregistrée : " + error);
     }
     return true;
 }

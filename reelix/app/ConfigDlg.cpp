@@ -166,23 +166,23 @@ void CConfigDlg::on_command(int id)
 bool CConfigDlg::on_ok()
 {
     DoDataExchange(true);
+    std::string error;
+    if (m_pProfile && !WriteSettings(*m_pProfile, ToSettings(), &error))
+        return report_save_failure("The settings could not be saved in " + m_pProfile->file().string() + ": " +
+                                   error);
     return true;
 }
 
 int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<int(CConfigDlg&)>& run)
 {
     dlg.FromSettings(ReadDialogSettings(profile));
+    dlg.StoreIn(&profile);
     int nResult = run(dlg);
-    if (nResult == platform::kIdOk) {
-        std::string error;
-        if (!WriteSettings(profile, dlg.ToSettings(), &error)) {
-            std::fprintf(stderr, "reelix: cannot save the settings in %s: %s\n", profile.file().string().c_str(),
-                         error.c_str());
-            return -1;
-        }
-    } else if (nResult < 0) {
+    dlg.StoreIn(nullptr);
+    if (nResult < 0)
         std::fprintf(stderr, "reelix: cannot show the configuration dialog (no display)\n");
-    }
+    else if (dlg.save_failed())
+        return -1;
     return nResult;
 }
 

@@ -35,6 +35,8 @@ public:
     CConfigDlg();
 
     void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    // Where OK stores the settings; with none, OK only takes them from the controls.
+    void StoreIn(platform::Profile* pProfile) { m_pProfile = pProfile; }
     void FromSettings(const CSettings& settings);
     CSettings ToSettings() const;
 
@@ -57,6 +59,7 @@ public:
 
 private:
     FileChooser m_chooser;
+    platform::Profile* m_pProfile = nullptr;
 };
 
 // The chosen path with ".rlx" added when the name has no extension and does not exist as
@@ -64,8 +67,9 @@ private:
 std::string WithDefaultExtension(const std::string& strPath);
 
 // Fills the dialog from the profile, runs it (run returns its result), and only on OK
-// writes the six settings. Returns the dialog's result (kIdOk, kIdCancel, or -1 without a
-// display or when the settings cannot be written).
+// writes the six settings; when that fails the dialog says so and stays open. Returns the
+// dialog's result (kIdOk, kIdCancel), or -1 without a display or when the dialog was
+// closed after a failed write.
 int Configure(platform::Profile& profile, CConfigDlg& dlg, const std::function<int(CConfigDlg&)>& run);
 // The same with the settings file and the dialog on the screen.
 int RunConfigDialog(uintptr_t nOwner);

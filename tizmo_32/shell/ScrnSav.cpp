@@ -145,11 +145,11 @@ bool TScrnSavDlg::on_ok()
 {
     TizmoSettings s = SettingsFromDialog(text(kIdDelay), text(kIdZmax), text(kIdZmin), checked(kIdShowName));
     platform::Profile profile = SettingsProfile();
-    m_save_error.clear();
-    if (!WriteSettings(profile, s, &m_save_error)) {
-        if (m_save_error.empty())
-            m_save_error = "cannot write " + profile.file().string();
-        platform::message_box("The settings could not be saved: " + m_save_error, dialog_template().caption);
+    std::string error;
+    if (!WriteSettings(profile, s, &error)) {
+        if (error.empty())
+            error = "cannot write " + profile.file().string();
+        return report_save_failure("The settings could not be saved: " + error);
     }
     return true;
 }
@@ -189,7 +189,7 @@ int TScrnSavApp::RunConfig()
         return 0;
     // No "Desktop" dialog to stay above on X11: the dialog has no parent.
     int result = ConfigDialog->run_modal(0);
-    bool saved = ConfigDialog->save_error().empty();
+    bool saved = !ConfigDialog->save_failed();
     ConfigDialog.reset();
     if (result < 0)
         return -1;

@@ -57,17 +57,12 @@ protected:
 class TScrnSavDlg : public platform::Dialog {
 public:
     explicit TScrnSavDlg(platform::DialogTemplate dialog_template);
-    // Why the last OK could not store the settings; empty when it did.
-    const std::string& save_error() const { return m_save_error; }
 
 protected:
     void on_init() override;
     bool on_ok() override;
     void on_command(int id) override;
     void CmCredits();
-
-private:
-    std::string m_save_error;
 };
 
 class TScrnSavApp {

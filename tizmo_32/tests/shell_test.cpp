@@ -172,8 +172,8 @@ TEST_F(ConfigHome, UnwritableFolderIsReportedNotCrashed)
     dialog.init();
     EXPECT_EQ(dialog.text(kIdDelay), "10");
     dialog.click(platform::kIdOk);
-    EXPECT_TRUE(dialog.ended());
-    EXPECT_FALSE(dialog.save_error().empty());
+    EXPECT_FALSE(dialog.ended()); // the choice stays on screen; Cancel still leaves
+    EXPECT_TRUE(dialog.save_failed());
 }
 
 TEST(Credits, TemplateHasTheQuotedLines)

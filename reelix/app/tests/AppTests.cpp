@@ -188,6 +188,29 @@ TEST(ConfigDlg, CancelWritesNothing)
     EXPECT_FALSE(fs::exists(profile.file()));
 }
 
+TEST(ConfigDlg, AFailedWriteKeepsTheDialogOpenAndEndsInMinusOne)
+{
+    TempDir dir;
+    std::ofstream(dir.path / "reelix") << "a file where the folder should be";
+    platform::Profile profile(dir.path / "reelix" / "Reelix.ini");
+    platform::set_message_boxes(false); // the message on stderr only: no box waits for a click
+    CConfigDlg dlg;
+    bool openAfterOk = false;
+    testing::internal::CaptureStderr();
+    int result = Configure(profile, dlg, [&](CConfigDlg& d) {
+        d.init();
+        d.click(platform::kIdOk);
+        openAfterOk = !d.ended();
+        d.click(platform::kIdCancel);
+        return d.result();
+    });
+    std::string said = testing::internal::GetCapturedStderr();
+    platform::set_message_boxes(true);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_EQ(result, -1);
+    EXPECT_NE(said.find("The settings could not be saved"), std::string::npos) << said;
+}
+
 TEST(PlayerApp, SeedFromTheSystemTime)
 {
     platform::SystemTime t {2026, 12, 2, 22, 1, 30, 45, 500};

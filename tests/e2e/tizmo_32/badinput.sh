@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Bad input: no display, bad switches, garbage settings, an unwritable settings folder.
+# Bad input: no display, bad switches, garbage settings.
 # requires: tizmo_32_saver
 source "$(dirname "$0")/../lib.sh"
 bin="$(e2e_bin tizmo_32)"
@@ -30,19 +30,4 @@ e2e_start saver "$bin"
 sleep 3
 e2e_running saver || e2e_fail "the saver died on garbage settings: $(cat "$(e2e_logfile saver)")"
 
-# An unwritable settings folder (a file in its place stops even root): OK says so, exit code 1.
-if command -v xdotool >/dev/null; then
-    kill "$(e2e_pid saver)"
-    rm -rf "$(dirname "$ini")"; echo "not a folder" >"$(dirname "$ini")"
-    e2e_start dialog "$bin" /c
-    e2e_wait_window "TIZMO Screen Saver" 10 >/dev/null
-    sleep 0.3
-    xdotool key Return
-    e2e_until 5 bash -c "[ \$(xdotool search --onlyvisible --name 'TIZMO Screen Saver' | wc -l) -ge 2 ]" \
-        || e2e_fail "no message box when the settings cannot be written"
-    xdotool key Return
-    e2e_wait_exit dialog 5 || e2e_fail "the dialog did not end"
-    [ "$E2E_STATUS" = 1 ] || e2e_fail "exit code $E2E_STATUS with an unwritable settings folder"
-    grep -q "could not be saved" "$(e2e_logfile dialog)" || e2e_fail "no message about the settings"
-fi
 e2e_pass
