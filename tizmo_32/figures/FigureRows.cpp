@@ -622,7 +622,7 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
             parts[0] = 0.0;
         for (int adx = ady == 0 ? 1 : 0; adx < m; ++adx)
             parts[adx] = lobes ? approx_six_lobes(adx, ddy) : first_quadrant_angle(ddy, adx, inverse_dy, m_inverse[adx]);
-        four([&](int* dst, int step, int first, int last, double below, bool left, int yy) {
+        auto quarter = [&](int* dst, int step, int first, int last, double below, bool left, int yy) {
             const int end = std::min(last, m);
             if constexpr (F == 15 || F == 18 || F == 19) {
                 // approx_level without its branches, the values being small.
@@ -668,7 +668,47 @@ void FigureRows::angular_row_for(int dy, int* out, int* mirror)
             for (int adx = first; adx < last; ++adx)
                 if (!sure[adx])
                     exact(dst, step, adx, yy);
-        });
+        };
+        if constexpr (F == 15 || F == 19) {
+            // Where both sides of the centre column are in the row, the four pixels of each
+            // |dx| in one pass; a pixel too close to call sends the row the long way.
+            const int right_last = std::min(span, m_width - m_cx), left_last = std::min(span, m_cx + 1);
+            const int common = std::min(right_last, left_last);
+            if (mirror && m_cx >= 0 && m_cx < m_width && common > 1) {
+                constexpr double eps = F == 15 ? 4 * kAngleError + 6 * kSineError : 3 * kSineError + 5 * kSineError;
+                const double s4 = sign * (F == 15 ? 4.0 : 3.0);
+                int* const out_c = out + m_cx;
+                int* const mirror_c = mirror + m_cx;
+                int unsure = 0;
+                for (int adx = 1; adx < common; ++adx) {
+                    // Figure 15 goes by the angle (pi - t on the left), 19 by its sine
+                    // (-s on the left); the mirror row takes the opposite sign.
+                    const double base = radials[adx];
+                    const double right = s4 * parts[adx];
+                    const double left = F == 15 ? s4 * (kPi - parts[adx]) : -right;
+                    const double values[4] = {base + right, base + left, base - right, base - left};
+                    int lows[4];
+                    for (int q = 0; q < 4; ++q) {
+                        lows[q] = static_cast<int>(values[q] - eps);
+                        unsure += lows[q] != static_cast<int>(values[q] + eps);
+                    }
+                    out_c[adx] = lows[0];
+                    out_c[-adx] = lows[1];
+                    mirror_c[adx] = lows[2];
+                    mirror_c[-adx] = lows[3];
+                }
+                if (unsure == 0) {
+                    quarter(out, 1, 0, 1, sign, false, y);
+                    quarter(mirror, 1, 0, 1, -sign, false, mirror_y);
+                    quarter(out, 1, common, right_last, sign, false, y);
+                    quarter(mirror, 1, common, right_last, -sign, false, mirror_y);
+                    quarter(out, -1, common, left_last, sign, true, y);
+                    quarter(mirror, -1, common, left_last, -sign, true, mirror_y);
+                    return;
+                }
+            }
+        }
+        four(quarter);
     }
 }
 
