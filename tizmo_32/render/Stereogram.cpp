@@ -71,6 +71,13 @@ public:
         const unsigned k = static_cast<unsigned>(z) - static_cast<unsigned>(m_lowest);
         return k < static_cast<unsigned>(m_count) ? m_offset[k] : Plain(z);
     }
+    // Every level in [lo, hi] is in the table.
+    bool covers(int lo, int hi) const
+    {
+        return lo >= m_lowest && static_cast<long long>(hi) < static_cast<long long>(m_lowest) + m_count;
+    }
+    // The offset of level z at [z], for the levels the table covers.
+    const long long* by_level() const { return m_offset - m_lowest; }
 
 private:
     long long Plain(int z) const { return ShiftWide(z, m_depth, m_pattern_width) - m_pattern_width; }
@@ -106,18 +113,35 @@ static void LinkRowEvenly(uint8_t* row, int width, long long repeat)
     }
 }
 
+// The links of LinkRow, with partner(i) the partner of pixel i.
+template <typename Partner>
+static void LinkHalves(uint8_t* row, int width, const Partner& partner);
+
 static void LinkRowWith(uint8_t* row, const int* depth_row, int width, const PartnerOffsets& offset)
 {
     if (width <= 0)
         return;
-    unsigned differ = 0;
-    for (int i = 1; i < width; ++i)
-        differ |= static_cast<unsigned>(depth_row[i] ^ depth_row[0]);
-    if (differ == 0 && offset(depth_row[0]) < 0) {
-        LinkRowEvenly(row, width, -offset(depth_row[0]));
+    int lo = depth_row[0], hi = lo;
+    for (int i = 1; i < width; ++i) {
+        lo = std::min(lo, depth_row[i]);
+        hi = std::max(hi, depth_row[i]);
+    }
+    if (lo == hi && offset(lo) < 0) {
+        LinkRowEvenly(row, width, -offset(lo));
         return;
     }
-    auto partner = [&](int i) { return static_cast<long long>(i) + offset(depth_row[i]); };
+    if (offset.covers(lo, hi)) {
+        // The usual case: every level in the table, looked up without a check.
+        const long long* by_level = offset.by_level();
+        LinkHalves(row, width, [&](int i) { return static_cast<long long>(i) + by_level[depth_row[i]]; });
+    } else {
+        LinkHalves(row, width, [&](int i) { return static_cast<long long>(i) + offset(depth_row[i]); });
+    }
+}
+
+template <typename Partner>
+static void LinkHalves(uint8_t* row, int width, const Partner& partner)
+{
     const int half = width / 2;
 
     // Left half: the colour travels from pixel i to its partner on the left. Until the
