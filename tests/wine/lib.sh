@@ -151,3 +151,12 @@ wine_moves() {
     done
     return 1
 }
+
+# wine_keys TITLE KEY...: presses the keys in window TITLE. Without a window manager X sends
+# keys to the window under the pointer, so the window gets the input focus first.
+wine_keys() {
+    local title="$1" id; shift
+    id=$(wine_wait_window "$title")
+    xdotool windowfocus --sync "$id" 2>/dev/null || xdotool mousemove --window "$id" 5 5
+    xdotool key "$@"
+}

@@ -12,13 +12,12 @@ id=$(wine_wait_window "Configuration")
 # The title is drawn large: black text on the dialog's grey, in its top rows.
 shot=$(e2e_shot dialog "$id")
 [ "$(e2e_shotstat count "$shot" --rect 10,8,270,20 --colour 000000/60)" -gt 80 ] || e2e_fail "no title drawn"
-xdotool key Escape
+wine_keys Configuration Escape
 wine_wait_gone cancel
 [ ! -e "$ini" ] || e2e_fail "Cancel wrote $ini"
 
 wine_start ok "$(e2e_bin kvsave-sample.scr)" /c
-wine_wait_window "Configuration" >/dev/null
-xdotool key Return
+wine_keys Configuration Return
 wine_wait_gone ok
 [ "$(tr -d '\r' <"$ini" | tr '\n' ' ')" = "[settings] speed=100 " ] || e2e_fail "OK wrote: $(cat "$ini")"
 e2e_pass

@@ -25,7 +25,7 @@ host owner
 wine_start dialog "$(e2e_bin kvsave-sample.scr)" "/c:$HOST"
 wine_wait_window "Configuration" >/dev/null
 [ "$(wine_probe owner Configuration)" = "$HOST" ] || e2e_fail "the dialog's owner is $(wine_probe owner Configuration), not $HOST"
-xdotool key Escape
+wine_keys Configuration Escape
 wine_wait_gone dialog
 touch "$E2E_TMP/owner.stop"
 wine_wait_gone owner

@@ -16,7 +16,7 @@ dialog() {
     xdotool mousemove --window "$id" 96 27 click 1 key End BackSpace BackSpace BackSpace type 7
     e2e_until 5 bash -c "[ \"\$('$WINE' '$WINE_PROBE' text '$title' 102 | tr -d '\r')\" = 7 ]" ||
         e2e_fail "typing did not reach the Delay field"
-    xdotool key "$@"
+    wine_keys "$title" "$@"
     wine_wait_gone "$name"
     [ "$E2E_STATUS" = 0 ] || e2e_fail "$name ended with status $E2E_STATUS"
 }
