@@ -86,7 +86,8 @@ void CHandoffSocket::SetNeighbours(const std::string& strLeft, const std::string
 
 void CHandoffSocket::Send(CNeighbour& neighbour, const CHandoffMessage& message)
 {
-    neighbour.Address();
+    if (auto address = neighbour.Address())
+        m_tookFrom.erase(address->address);
     SendIfKnown(neighbour, message);
 }
 
@@ -123,10 +124,12 @@ void CHandoffSocket::OnReceive()
         CArrival arrival = ReceiveMessage(*message, motion.m_nMaxX, motion.m_nMaxY);
         switch (arrival.action) {
         case CArrival::EAction::Away:
-            g_bAway = true;
+            if (!m_tookFrom.contains(from.address))
+                g_bAway = true;
             break;
         case CArrival::EAction::Enter: {
             g_bAway = false;
+            m_tookFrom.insert(from.address);
             motion.m_x = arrival.x;
             motion.m_y = arrival.y;
             motion.m_nHeading = arrival.nHeading;

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace reelix {
@@ -87,6 +88,10 @@ private:
     uint16_t m_nPeerPort;
     platform::Resolver m_resolver;
     CNeighbour m_left {m_resolver}, m_right {m_resolver};
+    // Neighbours (by address) whose own offer was taken after ours last went to them.
+    // Such a neighbour hides its picture on our acknowledgement, so its answer to our
+    // older offer must not hide this one: that would leave both screens black.
+    std::set<uint32_t> m_tookFrom;
 };
 
 // Sets up g_pSocket for the window and reads the neighbours from the settings; without

@@ -216,6 +216,43 @@ TEST_F(SocketTest, ArrivalTakesOverThePictureAndIsAcknowledged)
     EXPECT_EQ(*ack, (CHandoffMessage {kKindAck, 32767, -185}));
 }
 
+// Both meet their shared edge at once: each takes the other's offer before the answer
+// to its own comes. The neighbour hides its picture on our acknowledgement, so ours
+// must stay, or both screens stay black for good. Also with one machine on both sides
+// (two machines side by side, wrapping round), whichever edge the next offer leaves by.
+TEST_F(SocketTest, CrossedOffersLeaveThePictureOnScreen)
+{
+    struct Case { const char* left; EEdge next; } cases[] = {{"", EEdge::Right}, {"127.0.0.1", EEdge::Left}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        g_bAway = false;
+        Connect(c.left, "127.0.0.1");
+        CPlayerMotion& m = wnd->Motion();
+        auto offerAt = [&](EEdge edge) {
+            m.m_x = edge == EEdge::Left ? 2 : m.m_nMaxX - 3;
+            m.m_y = m.m_nMaxY / 2.0;
+            m.m_nHeading = edge == EEdge::Left ? 180 : 0;
+            wnd->Draw();
+            return Received();
+        };
+        auto offer = offerAt(EEdge::Right);
+        ASSERT_TRUE(offer);
+        SendToSaver(CHandoffMessage {kKindEnterRight, 32767, 180}); // the neighbour's own offer
+        auto ack = Received();
+        ASSERT_TRUE(ack);
+        EXPECT_EQ(ack->nKind, kKindAck);
+        SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading}); // its answer to ours
+        EXPECT_FALSE(g_bAway);
+
+        // The next offer is acknowledged as usual.
+        offer = offerAt(c.next);
+        ASSERT_TRUE(offer);
+        SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
+        EXPECT_TRUE(g_bAway);
+        g_pSocket.reset();
+    }
+}
+
 TEST_F(SocketTest, AcknowledgementSendsThePictureAway)
 {
     Connect("127.0.0.1", "");
