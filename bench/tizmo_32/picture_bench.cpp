@@ -1,6 +1,6 @@
 // One picture, levels and linking of every row, for every figure: at 1920 x 1080 on one
-// thread, and at 3840 x 2160 on the threads the saver uses there. The floor beside it is
-// a copy of the picture's bytes.
+// thread, and at 3840 x 2160 on two (the saver takes up to four there). The floor beside it
+// is a copy of the picture's bytes.
 #include "render/Stereogram.h"
 
 #include "figures/FigureRows.h"
@@ -72,8 +72,6 @@ void PlainLevels(benchmark::State& state)
 }
 BENCHMARK(PlainLevels)->Arg(8)->Arg(19)->Unit(benchmark::kMillisecond);
 
-} // namespace
-
 // The levels alone, every row of a 1920 x 1080 picture, for every figure.
 void Levels(benchmark::State& state)
 {
@@ -87,3 +85,5 @@ void Levels(benchmark::State& state)
     }
 }
 BENCHMARK(Levels)->DenseRange(0, 22)->Unit(benchmark::kMillisecond);
+
+} // namespace
