@@ -249,7 +249,8 @@ bool ReadBmpFile(const std::string& path, DecodedBitmap& out, std::string* error
 {
     std::vector<uint8_t> bytes;
     std::string why;
-    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &why)) {
+    // the path is UTF-8 text (on Windows a plain string would be taken in the ANSI code page)
+    switch (platform::read_file(platform::utf8_path(path), platform::kPictureFileLimit, &bytes, &why)) {
     case platform::ReadResult::Ok:
         break;
     case platform::ReadResult::Missing:

@@ -36,7 +36,9 @@ bool ReadAnimationFile(CLocalMemBlock& block, const std::string& path, std::stri
         CMemLock lock(block);
         return lock.Address();
     };
-    if (platform::read_file(path, platform::kAnimationFileLimit, allocate, &why) == platform::ReadResult::Ok)
+    // the path is UTF-8 text (on Windows a plain string would be taken in the ANSI code page)
+    if (platform::read_file(platform::utf8_path(path), platform::kAnimationFileLimit, allocate, &why)
+        == platform::ReadResult::Ok)
         return true;
     block.Free();
     return fail(path + ": " + why);

@@ -44,6 +44,13 @@ ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::st
 ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
                      const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset = 0);
 
+// A path given as UTF-8 text (settings, dialogs, command lines), as the system's path: on
+// Windows a std::string would be taken in the ANSI code page instead.
+inline std::filesystem::path utf8_path(const std::string& text)
+{
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 // The largest file this machine can hold in memory: its physical memory.
 uint64_t file_limit_of_memory();
 
