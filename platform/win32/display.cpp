@@ -144,6 +144,10 @@ bool Win32Display::claim_instance(const std::string& name)
 {
     if (m_claimed.count(name))
         return true;
+    // A saver of another program whose window has that class (the savers Windows brings
+    // name theirs WindowsScreenSaverClass) holds the name too.
+    if (FindWindowW(widen(name).c_str(), nullptr))
+        return false;
     // The named mutex lives while a process holds a handle to it: the first one owns the name.
     HANDLE mutex = CreateMutexW(nullptr, FALSE, claim_name(name).c_str());
     if (!mutex)
@@ -159,6 +163,8 @@ bool Win32Display::claim_instance(const std::string& name)
 
 bool Win32Display::instance_claimed(const std::string& name)
 {
+    if (FindWindowW(widen(name).c_str(), nullptr))
+        return true;
     HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, claim_name(name).c_str());
     if (!mutex)
         return false;

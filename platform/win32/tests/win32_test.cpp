@@ -1,5 +1,6 @@
 // The Win32 backend under Wine: key codes, settings files where Windows keeps them and
-// as the Win32 profile calls read them, the module path, the instance claim.
+// as the Win32 profile calls read them, settings in the registry, the module path, the
+// instance claim.
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -146,4 +147,66 @@ TEST(Win32Window, NoSecondSaverIsStartedOverThisOne)
     SendMessageW(hwnd, WM_SYSCOMMAND, SC_RESTORE, 0);        // any other command reaches the system
     UnhookWindowsHookEx(hook);
     EXPECT_EQ(g_system_commands, std::vector<WPARAM> {SC_RESTORE});
+}
+
+TEST(Win32Display, AWindowOfTheClassHoldsTheClaim)
+{
+    // Another program's full-screen saver with that window class, as Windows' own savers
+    // have: no second saver starts over it.
+    const std::string name = "win32_test_window_" + std::to_string(GetCurrentProcessId());
+    const std::wstring wide(name.begin(), name.end());
+    WNDCLASSW wc {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = wide.c_str();
+    ASSERT_TRUE(RegisterClassW(&wc));
+    HWND window = CreateWindowExW(0, wide.c_str(), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    win32::Win32Display display;
+    EXPECT_TRUE(display.instance_claimed(name));
+    EXPECT_FALSE(display.claim_instance(name));
+    DestroyWindow(window);
+    EXPECT_FALSE(display.instance_claimed(name));
+    EXPECT_TRUE(display.claim_instance(name));
+}
+
+TEST(Win32Registry, ProfileValuesAsDwordsAndStrings)
+{
+    const std::string key = "Software\\SaversTest" + std::to_string(GetCurrentProcessId());
+    const std::wstring wide = L"Software\\SaversTest" + std::to_wstring(GetCurrentProcessId());
+    Profile p = Profile::registry(key);
+    EXPECT_EQ(p.get_int("Config", "Speed", 8), 8);
+    EXPECT_EQ(p.get_string("Config", "Bitmap File", "none"), "none");
+    ASSERT_TRUE(p.write_int("Config", "Speed", -3));
+    ASSERT_TRUE(p.write_string("Config", "Bitmap File", "C:\\Images \xC3\xA9t\xC3\xA9\\a.bmp"));
+    Profile again = Profile::registry(key);
+    EXPECT_EQ(again.get_int("Config", "Speed", 8), -3);
+    EXPECT_EQ(again.get_string("Config", "Bitmap File", ""), "C:\\Images \xC3\xA9t\xC3\xA9\\a.bmp");
+
+    // As Windows keeps them: a DWORD and a wide string under HKCU\key\section.
+    HKEY h = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, (wide + L"\\Config").c_str(), 0, KEY_ALL_ACCESS, &h), ERROR_SUCCESS);
+    DWORD type = 0, value = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(h, L"Speed", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(value, DWORD(-3));
+    wchar_t text[64] = {};
+    size = sizeof text;
+    EXPECT_EQ(RegQueryValueExW(h, L"Bitmap File", nullptr, &type, reinterpret_cast<BYTE*>(text), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_SZ));
+    EXPECT_STREQ(text, L"C:\\Images \u00e9t\u00e9\\a.bmp");
+
+    // Edited by hand: a number as a string counts; a value of another type, or a string
+    // without its final NUL, does no harm.
+    const wchar_t twelve[] = L"12";
+    RegSetValueExW(h, L"Size", 0, REG_SZ, reinterpret_cast<const BYTE*>(twelve), sizeof twelve);
+    const BYTE blob[] = {1, 2, 3, 4, 5};
+    RegSetValueExW(h, L"Model", 0, REG_BINARY, blob, sizeof blob);
+    const wchar_t open[] = {L'a', L'b'};
+    RegSetValueExW(h, L"Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(open), sizeof open);
+    RegCloseKey(h);
+    EXPECT_EQ(again.get_int("Config", "Size", 10), 12);
+    EXPECT_EQ(again.get_int("Config", "Model", 1), 1);
+    EXPECT_EQ(again.get_string("Config", "Name", ""), "ab");
+    RegDeleteTreeW(HKEY_CURRENT_USER, wide.c_str());
 }
