@@ -70,21 +70,35 @@ e2e_bin() {
 }
 e2e_shotstat() { "$E2E_BUILD_DIR/tests/shotstat" "$@"; }
 
-# e2e_xvfb [WxH]: a private X server on a free display number; sets DISPLAY.
-e2e_xvfb() {
+# e2e_start_xvfb NAME WxH: a private X server on a free display number, its output in
+# NAME.log; prints the display (":N").
+# Each network namespace has abstract sockets of its own, so a server started in a fresh
+# one finds display 0 free however many others hold it, and then clashes with them on what
+# they do share: the socket file and the compiled keymap (/var/lib/xkb/server-0.xkm, which
+# one server deletes while another loads it). A test that runs in a namespace of its own
+# names the suite's in E2E_XVFB_NETNS: its servers start there, and it reaches them through
+# their socket files.
+e2e_start_xvfb() {
     e2e_need Xvfb
-    local size="${1:-1024x768}" fdfile="$E2E_TMP/xvfb.display"
-    exec {E2E_XVFB_FD}>"$fdfile"
-    Xvfb -displayfd "$E2E_XVFB_FD" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    e2e_track $!
-    exec {E2E_XVFB_FD}>&-
-    local i
+    local name="$1" size="$2" fdfile="$E2E_TMP/$1.display" fd i enter=()
+    [ -n "${E2E_XVFB_NETNS:-}" ] && enter=(nsenter --net="$E2E_XVFB_NETNS")
+    exec {fd}>"$fdfile"
+    "${enter[@]}" Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/$name.log" 2>&1 &
+    e2e_track $!  # when called in $(...), the list in the file hears of it
+    exec {fd}>&-
     for i in $(seq 100); do
         [ -s "$fdfile" ] && break
         sleep 0.05
     done
-    [ -s "$fdfile" ] || e2e_fail "Xvfb did not start"
-    export DISPLAY=":$(head -n1 "$fdfile")"
+    [ -s "$fdfile" ] || e2e_fail "Xvfb did not start: $(tail -n 1 "$E2E_TMP/$name.log")"
+    echo ":$(head -n1 "$fdfile")"
+}
+
+# e2e_xvfb [WxH]: e2e_start_xvfb for the test's own display; sets DISPLAY.
+e2e_xvfb() {
+    local display
+    display=$(e2e_start_xvfb xvfb "${1:-1024x768}") || exit 1
+    export DISPLAY="$display"
 }
 
 # e2e_two_heads [WxH]: an X screen of two monitors side by side, each WxH (640x480): Xephyr

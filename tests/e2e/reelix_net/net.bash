@@ -27,8 +27,10 @@ net_setup() {
     in_b ip link set "vb$$" up
     e2e_until 5 link_up "$ns_a" "va$$" || e2e_fail "the veth pair does not come up"
     e2e_until 5 link_up "$ns_b" "vb$$" || e2e_fail "the veth pair does not come up"
-    display_a=$(xserver "$ns_a" xa)
-    display_b=$(xserver "$ns_b" xb)
+    # Started outside the namespaces (see e2e_start_xvfb): the savers and the
+    # screenshots inside reach them through their socket files.
+    display_a=$(e2e_start_xvfb xa-xvfb 480x360) || exit 1
+    display_b=$(e2e_start_xvfb xb-xvfb 480x360) || exit 1
 }
 net_cleanup() {
     ip netns del "$ns_a" 2>/dev/null || true
@@ -38,21 +40,6 @@ in_a() { ip netns exec "$ns_a" "$@"; }
 in_b() { ip netns exec "$ns_b" "$@"; }
 link_up() { [ "$(ip netns exec "$1" cat "/sys/class/net/$2/operstate")" = up ]; }
 
-# One X server per saver, each in its own namespace.
-xserver() {
-    local ns="$1" name="$2" fdfile="$E2E_TMP/$2.display"
-    exec {fd}>"$fdfile"
-    ip netns exec "$ns" Xvfb -displayfd "$fd" -screen 0 480x360x24 -nolisten tcp -noreset >"$E2E_TMP/$name-xvfb.log" 2>&1 &
-    e2e_track $!  # this runs in $(...): the harness's list must hear of it
-    exec {fd}>&-
-    local i
-    for i in $(seq 100); do [ -s "$fdfile" ] && break; sleep 0.05; done
-    [ -s "$fdfile" ] || e2e_fail "Xvfb $name did not start"
-    echo ":$(head -n1 "$fdfile")"
-}
-
-# X clients reach a server through its namespace's abstract socket, so look from inside
-# (both servers may well have the same display number).
 lit() {
     local shot="$E2E_TMP/shot$RANDOM.png" ns="$ns_a" display="$display_a"
     [ "$1" = B ] && ns="$ns_b" display="$display_b"

@@ -5,7 +5,8 @@
 # of its own with only loopback, whose resolv.conf points at a listener that reads nothing.
 if [ -z "${E2E_SILENT_DNS_INSIDE:-}" ]; then
     if [ "$(id -u)" = 0 ] && unshare --net --mount true 2>/dev/null; then
-        E2E_SILENT_DNS_INSIDE=1 exec unshare --net --mount "$BASH" "$0" "$@"
+        exec {host_netns}</proc/self/ns/net # where its X server starts (see e2e_start_xvfb)
+        E2E_SILENT_DNS_INSIDE=1 E2E_XVFB_NETNS=/proc/self/fd/$host_netns exec unshare --net --mount "$BASH" "$0" "$@"
     fi
     echo "[reelix_net.silent_dns] SKIP: network and mount namespaces need root" >&2
     exit 77

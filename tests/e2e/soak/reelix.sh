@@ -6,7 +6,8 @@
 # is free whatever else runs.
 if [ "$(id -u)" = 0 ] && [ -z "${SOAK_NETNS:-}" ] && command -v unshare >/dev/null \
    && unshare -n true 2>/dev/null; then
-    SOAK_NETNS=1 exec unshare -n bash "$0" "$@"
+    exec {host_netns}</proc/self/ns/net # where its X server starts (see e2e_start_xvfb)
+    SOAK_NETNS=1 E2E_XVFB_NETNS=/proc/self/fd/$host_netns exec unshare -n bash "$0" "$@"
 fi
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.bash"
