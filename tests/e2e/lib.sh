@@ -21,7 +21,6 @@ E2E_NAME="$(basename "$(dirname "$0")").$(basename "$0" .sh)"
 E2E_SOURCE_DIR="${SAVERS_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 E2E_BUILD_DIR="${SAVERS_BUILD_DIR:-$E2E_SOURCE_DIR/build}"
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")"
-E2E_PIDS=()
 E2E_OK=0
 
 export HOME="$E2E_TMP/home"
@@ -32,15 +31,15 @@ unset XSCREENSAVER_WINDOW || true
 e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 
 e2e_cleanup() {
-    local pid
-    # Processes started in subshells ($(e2e_host_window), say) are listed in the file.
-    [ -f "$E2E_TMP/pids" ] && mapfile -t -O "${#E2E_PIDS[@]}" E2E_PIDS <"$E2E_TMP/pids"
-    for pid in "${E2E_PIDS[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    sleep 0.2
-    for pid in "${E2E_PIDS[@]}"; do
-        kill -9 "$pid" 2>/dev/null || true
+    # Processes started in subshells ($(e2e_host_window), say) are listed in the file too.
+    # Only those still running are ended: the pid of one that ended long ago may belong to
+    # another test's process by now.
+    local pid start signal
+    for signal in TERM KILL; do
+        [ "$signal" = KILL ] && sleep 0.2
+        [ -f "$E2E_TMP/pids" ] && while read -r pid start; do
+            [ "$(e2e_started "$pid")" = "$start" ] && kill -"$signal" "$pid" 2>/dev/null || true
+        done <"$E2E_TMP/pids"
     done
     # A failed test keeps its files (screenshots, logs); E2E_KEEP=1 keeps a passed one's too.
     if [ "$E2E_OK" != 1 ] || [ "${E2E_KEEP:-}" = 1 ]; then
@@ -74,24 +73,31 @@ e2e_shotstat() { "$E2E_BUILD_DIR/tests/shotstat" "$@"; }
 # NAME.log; prints the display (":N").
 # Each network namespace has abstract sockets of its own, so a server started in a fresh
 # one finds display 0 free however many others hold it, and then clashes with them on what
-# they do share: the socket file and the compiled keymap (/var/lib/xkb/server-0.xkm, which
-# one server deletes while another loads it). A test that runs in a namespace of its own
-# names the suite's in E2E_XVFB_NETNS: its servers start there, and it reaches them through
-# their socket files.
+# they do share: the socket file, and the compiled keymap (/var/lib/xkb/server-0.xkm, which
+# one server deletes while another loads it). So every server here starts in the suite's
+# namespace (a test in one of its own names that in E2E_XVFB_NETNS), where the abstract
+# socket tells a free number, and on a high number, which no server in a fresh namespace
+# takes. Clients in other namespaces reach it through its socket file.
 e2e_start_xvfb() {
     e2e_need Xvfb
-    local name="$1" size="$2" fdfile="$E2E_TMP/$1.display" fd i enter=()
+    local name="$1" size="$2" fdfile="$E2E_TMP/$1.display" fd pid n i try enter=()
     [ -n "${E2E_XVFB_NETNS:-}" ] && enter=(nsenter --net="$E2E_XVFB_NETNS")
-    exec {fd}>"$fdfile"
-    "${enter[@]}" Xvfb -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp -noreset >"$E2E_TMP/$name.log" 2>&1 &
-    e2e_track $!  # when called in $(...), the list in the file hears of it
-    exec {fd}>&-
-    for i in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.05
+    for try in $(seq 20); do
+        n=$((1000 + RANDOM % 9000))
+        exec {fd}>"$fdfile"
+        "${enter[@]}" Xvfb ":$n" -displayfd "$fd" -screen 0 "${size}x24" -nolisten tcp -noreset \
+            >>"$E2E_TMP/$name.log" 2>&1 &
+        pid=$!
+        e2e_track "$pid" # when called in $(...), the list in the file hears of it
+        exec {fd}>&-
+        for i in $(seq 100); do
+            [ -s "$fdfile" ] && { echo ":$n"; return 0; }
+            kill -0 "$pid" 2>/dev/null || break # the number is taken: another
+            sleep 0.05
+        done
+        kill -0 "$pid" 2>/dev/null && break
     done
-    [ -s "$fdfile" ] || e2e_fail "Xvfb did not start: $(tail -n 1 "$E2E_TMP/$name.log")"
-    echo ":$(head -n1 "$fdfile")"
+    e2e_fail "Xvfb did not start: $(tail -n 1 "$E2E_TMP/$name.log")"
 }
 
 # e2e_xvfb [WxH]: e2e_start_xvfb for the test's own display; sets DISPLAY.
@@ -126,8 +132,17 @@ e2e_two_heads() {
 
 # e2e_track PID: ends PID with the test too, even when called in a subshell.
 e2e_track() {
-    E2E_PIDS+=("$1")
-    echo "$1" >>"$E2E_TMP/pids"
+    local start
+    start=$(e2e_started "$1") && echo "$1 $start" >>"$E2E_TMP/pids"
+    return 0
+}
+# e2e_started PID: when the process began (in clock ticks since boot), which tells it
+# from a later one given the same pid; fails when there is none.
+e2e_started() {
+    local stat fields
+    { stat=$(<"/proc/$1/stat"); } 2>/dev/null || return 1
+    read -r -a fields <<<"${stat##*) }"
+    echo "${fields[19]}"
 }
 
 # e2e_start NAME COMMAND...: runs a program in the background, output in NAME.log;

@@ -74,8 +74,21 @@ send() {
         ip route del 10.231.0.1/32 dev "$0" src "$1"
     ' "vb$$" "$1" "$2"
 }
-# The picture is on at least one of the screens.
-somewhere() { [ "$(lit A)" -gt 0 ] || [ "$(lit B)" -gt 0 ]; }
+# The picture is on at least one of the screens. The two are looked at one after the
+# other, and one that has just handed the picture on has erased it before the other
+# draws it: look again for a while before taking it for lost.
+somewhere() {
+    local a b i
+    for i in $(seq 20); do
+        a=$(lit A)
+        [ "$a" -gt 0 ] && return 0
+        b=$(lit B)
+        [ "$b" -gt 0 ] && return 0
+        sleep 0.1
+    done
+    e2e_log "A lights $a pixels, B $b"
+    return 1
+}
 
 # net_strangers_change_nothing: with A showing the picture, datagrams that must change
 # nothing: a 12-byte acknowledgement from the third address and an 8-byte one from B's own
