@@ -33,6 +33,5 @@ textured() {
 }
 e2e_until 10 textured || e2e_fail "the desktop's grey is not on the model: \
 $(e2e_shotstat count "$E2E_TMP/textured.png" --colour 404040/1) of $(e2e_shotstat count "$E2E_TMP/textured.png") pixels"
-as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
-e2e_until 10 host_saver_gone || e2e_fail "hexsav still runs after -deactivate"
+host_unblank || e2e_fail "hexsav still runs after a key press"
 e2e_pass

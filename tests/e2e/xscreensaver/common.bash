@@ -2,12 +2,13 @@
 # runs one of our savers as its only hack. Source after lib.sh, then call
 #   host_run SAVER-PROGRAM [MIN-PIXELS]
 # which activates the host, waits for the saver to draw in the host's window, has the host
-# stop it and start it again (-cycle), waits for the host's log of that stop, deactivates
-# it and checks that the saver is gone.
+# stop it and start it again (-cycle), waits for the host's log of that stop, ends the
+# blanking with a key press and checks that the saver is gone.
 
 e2e_need xscreensaver
 e2e_need xscreensaver-command
 e2e_need xwininfo
+e2e_need xdotool
 
 # The daemon refuses to run as root: run it as nobody then. Anyone else is unprivileged
 # already.
@@ -45,6 +46,24 @@ host_pids() {
 host_saver_pids() { host_pids -x "$HOST_BIN --root"; }
 host_saver_up() { [ -n "$(host_saver_pids)" ]; }
 host_saver_gone() { [ -z "$(host_saver_pids)" ]; }
+
+# Ends the blanking as a user does, with key presses, which only the daemon sees (it holds
+# the keyboard), and waits until the saver is gone; false when it still runs after 10 s.
+# The daemon takes no notice of input in its first moments of blanking, so the key is
+# pressed again until it does. Not "xscreensaver-command -deactivate": that message also
+# wakes xscreensaver-gfx, and the daemon's SIGTERM to it then often lands while it handles
+# the message. Its handler only notes the signal for Xt, which looks at notes before it
+# waits or when a signal breaks its wait, so it sleeps on until some other X event comes
+# (the test's -exit, 12 s later) and the saver keeps running meanwhile.
+host_unblank() {
+    local i
+    for i in $(seq 50); do
+        xdotool key shift 2>/dev/null || true
+        sleep 0.2
+        host_saver_gone && return 0
+    done
+    return 1
+}
 
 host_start() {
     HOST_BIN="$1"
@@ -112,15 +131,14 @@ host_run() {
     # Still running after drawing (it did not die after its first picture).
     sleep 1
     [ "$(host_saver_pids)" = "$pids" ] || e2e_fail "the saver did not keep running"
-    # -deactivate ends the host's drawing process before it logs how its child ended;
+    # Unblanking ends the host's drawing process before it logs how its child ended;
     # -cycle stops the child and logs its end ("exited normally with SIGTERM").
     as_host xscreensaver-command -cycle >/dev/null || e2e_fail "xscreensaver-command -cycle failed"
     e2e_until 10 grep -q "child pid $pids (.*) exited" "$(e2e_logfile host)" \
         || e2e_fail "the host logged no end of pid $pids within 10 s after -cycle"
     e2e_log "the host logged: $(grep -o "child pid $pids (.*) exited.*" "$(e2e_logfile host)")"
     e2e_until 15 host_saver_up || e2e_fail "the host did not start the saver again after -cycle"
-    as_host xscreensaver-command -deactivate >/dev/null || e2e_fail "xscreensaver-command -deactivate failed"
-    e2e_until 10 host_saver_gone || e2e_fail "the saver is still running after -deactivate: $(host_saver_pids)"
+    host_unblank || e2e_fail "the saver is still running after a key press: $(host_saver_pids)"
     # No stray child of it either: nothing left that runs from the build's programs.
     local stray; stray="$(host_pids "^$HOST_BIN( |$)")"
     [ -z "$stray" ] || { ps -o pid,ppid,user,stat,args -p "$stray" >&2; e2e_fail "stray processes: $stray"; }
