@@ -130,13 +130,13 @@ LRESULT CALLBACK note_system_command(int code, WPARAM wparam, LPARAM lparam)
 TEST(Win32Window, NoSecondSaverIsStartedOverThisOne)
 {
     win32::Win32Display display;
-    WindowSpec spec;
-    spec.kind = WindowKind::Normal;
-    spec.size = {64, 48};
-    spec.title = "system command test";
-    spec.class_name = "Win32SystemCommandTest";
+    WindowSpec window_spec;
+    window_spec.kind = WindowKind::Normal;
+    window_spec.size = {64, 48};
+    window_spec.title = "system command test";
+    window_spec.class_name = "Win32SystemCommandTest";
     std::string error;
-    std::unique_ptr<platform::Window> window = display.create_window(spec, &error);
+    std::unique_ptr<platform::Window> window = display.create_window(window_spec, &error);
     ASSERT_TRUE(window) << error;
     HWND hwnd = reinterpret_cast<HWND>(window->native_id());
     HHOOK hook = SetWindowsHookExW(WH_CBT, note_system_command, nullptr, GetCurrentThreadId());
