@@ -76,8 +76,9 @@ public:
     {
         return lo >= m_lowest && static_cast<long long>(hi) < static_cast<long long>(m_lowest) + m_count;
     }
-    // The offset of level z at [z], for the levels the table covers.
-    const long long* by_level() const { return m_offset - m_lowest; }
+    // The offset of level z at [z - lowest()], for the levels the table covers.
+    const long long* table() const { return m_offset; }
+    int lowest() const { return m_lowest; }
 
 private:
     long long Plain(int z) const { return ShiftWide(z, m_depth, m_pattern_width) - m_pattern_width; }
@@ -132,8 +133,9 @@ static void LinkRowWith(uint8_t* row, const int* depth_row, int width, const Par
     }
     if (offset.covers(lo, hi)) {
         // The usual case: every level in the table, looked up without a check.
-        const long long* by_level = offset.by_level();
-        LinkHalves(row, width, [&](int i) { return static_cast<long long>(i) + by_level[depth_row[i]]; });
+        const long long* table = offset.table();
+        const int lowest = offset.lowest();
+        LinkHalves(row, width, [&](int i) { return static_cast<long long>(i) + table[depth_row[i] - lowest]; });
     } else {
         LinkHalves(row, width, [&](int i) { return static_cast<long long>(i) + offset(depth_row[i]); });
     }
