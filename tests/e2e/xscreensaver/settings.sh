@@ -59,9 +59,15 @@ settings_panel() {
     [ -n "$option" ] || return 0
     local w h; read -r w h <<<"$(size_of "$dialog")"
     xdotool mousemove --window "$dialog" $((w - 58)) $((h - 20)) click 1   # "Save"
-    e2e_until 10 grep -q -- "$option" "$HOST_HOME/.xscreensaver" \
-        || e2e_fail "Save did not put $option on $name's line: $(grep -A1 "$name" "$HOST_HOME/.xscreensaver")"
+    e2e_until 10 saved_has "$option" \
+        || e2e_fail "Save did not put $option on $name's line: $(saved_programs | grep -- "$name")"
 }
+# The saved programs list, each entry on one line: XScreenSaver wraps long lines with a
+# backslash, at a column that depends on the path's length, and pads with tabs.
+saved_programs() {
+    sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*/ /; ta' "$HOST_HOME/.xscreensaver" | tr -s ' \t' ' '
+}
+saved_has() { saved_programs | grep -q -- "$1"; }
 preview_running() { [ -n "$(host_pids -f "$1 --root $2 --window-id")" ]; }
 end_panel() {
     local pid
