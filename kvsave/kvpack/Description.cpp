@@ -149,20 +149,21 @@ bool ParseDescription(const std::string& text, const std::string& name, Descript
                     return fail("expected: background solid #RRGGBB");
             } else if (w[1] == "image") {
                 d.kind = kvsave::kBackgroundBitmap;
-                if (w.size() < 3 || w.size() > 4)
+                if (w.size() < 3 || w.size() > 4 || w[2].empty())
                     return fail("expected: background image FILE [fit|centre|tile]");
                 d.image = w[2];
                 if (!storable("the file name", d.image))
                     return false;
                 int placement = 0;
-                if (w.size() == 4 && !Choice(w[3], {{"fit", 0}, {"centre", 1}, {"center", 1}, {"tile", 2}}, &placement))
+                if (w.size() == 4 && (!Choice(w[3], {{"fit", 0}, {"centre", 1}, {"center", 1}, {"tile", 2}}, &placement)
+                                      || placement < 0 || placement > 2))
                     return fail("the placement is fit, centre or tile, not \"" + w[3] + "\"");
                 d.placement = uint32_t(placement);
             } else {
                 return fail("unknown background kind \"" + w[1] + "\"");
             }
         } else if (key == "sprite") {
-            if (w.size() < 2)
+            if (w.size() < 2 || w[1].empty())
                 return fail("expected: sprite FILE [x=N] [y=N] ...");
             SpriteSpec s;
             s.image = w[1];

@@ -132,7 +132,10 @@ TEST(Description, ErrorsNameTheLine)
         {"sprite a.bmp x=40000\n", "d:1: x is out of the 16-bit range"},
         {"sprite \"a.bmp x=1\n", "d:1: unclosed quote"},
         {"sprites a.bmp\n", "d:1: unknown line"},
+        {"sprite \"\" x=1\n", "d:1: expected: sprite FILE"},
+        {"background image \"\"\n", "d:1: expected: background image FILE"},
         {"background image a.bmp stretch\n", "d:1: the placement is fit, centre or tile"},
+        {"background image a.bmp 4\n", "d:1: the placement is fit, centre or tile"},
     };
     for (const Case& c : cases) {
         Description d;
