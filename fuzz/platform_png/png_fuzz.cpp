@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (image->width() <= 0 || image->height() <= 0)
         abort();
+    // A small file can decode to the largest picture read_png takes (256 MB); writing that
+    // and reading it back would hold three such copies and pass the fuzzer's memory limit,
+    // so the round trip is for pictures of up to 4 M pixels.
+    if (int64_t(image->width()) * image->height() > (int64_t(1) << 22))
+        return 0;
     if (!platform::write_png(path, image->view(), &error))
         abort();
     auto back = platform::read_png(path, &error);
