@@ -9,6 +9,7 @@ target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/genera
 
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
+  ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
@@ -28,7 +29,7 @@ endif()
 # The system services of Linux.
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 target_sources(platform_base PRIVATE
-  ${PLATFORM_CORE_DIR}/src/file.cpp
+  ${PLATFORM_CORE_DIR}/src/file_posix.cpp
   ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/png.cpp
   ${PLATFORM_CORE_DIR}/src/process.cpp

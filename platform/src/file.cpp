@@ -1,49 +1,12 @@
+// Reading a file whole, the same on every system: the limits of its kind and of memory
+// are checked before anything is allocated (file_system.h opens and reads).
 #include "platform/file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <functional>
+#include "file_system.h"
+
 #include <new>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace platform {
-
-uint64_t file_limit_of_memory()
-{
-    long pages = ::sysconf(_SC_PHYS_PAGES), size = ::sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || size <= 0)
-        return UINT64_MAX;
-    return uint64_t(pages) * uint64_t(size);
-}
-
-namespace {
-
-const char* kind_of(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    return "not a plain file";
-}
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-} // namespace
 
 ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
                      const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset)
@@ -53,24 +16,16 @@ ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
             *error = why;
         return ReadResult::Failed;
     };
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    Descriptor file;
-    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (file.fd < 0) {
-        int e = errno;
-        fail(std::strerror(e));
-        return e == ENOENT || e == ENOTDIR ? ReadResult::Missing : ReadResult::Failed;
+    std::unique_ptr<file_system::RegularFile> file;
+    std::string why;
+    ReadResult opened = file_system::open_regular_file(path, &file, &why);
+    if (opened != ReadResult::Ok) {
+        if (error)
+            *error = why;
+        return opened;
     }
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0)
-        return fail(std::strerror(errno));
-    if (!S_ISREG(st.st_mode))
-        return fail(std::string("not a regular file (") + kind_of(st.st_mode) + ")");
-    int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags < 0 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return fail(std::strerror(errno));
 
-    uint64_t size = uint64_t(st.st_size);
+    uint64_t size = file->size();
     if (offset > size)
         return fail("the offset " + std::to_string(offset) + " lies beyond the end of the file (" +
                     std::to_string(size) + " bytes)");
@@ -90,11 +45,9 @@ ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
     }
     size_t done = 0;
     while (done < length) {
-        ssize_t n = ::pread(file.fd, to + done, size_t(length) - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
+        int64_t n = file->read_at(offset + done, to + done, size_t(length) - done, &why);
         if (n < 0)
-            return fail(std::strerror(errno));
+            return fail(why);
         if (n == 0) // cut while we read it
             return fail("the file became shorter while it was read");
         done += size_t(n);

@@ -6,9 +6,11 @@
 #include "platform/profile.h"
 #include "platform/time.h"
 
+#include "../src/file_system.h"
 #include "../src/profile_store.h"
 #include "wide.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -84,110 +86,69 @@ uint64_t file_limit_of_memory()
     return status.ullTotalPhys;
 }
 
+namespace file_system {
+
 namespace {
 
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~Handle()
+class WindowsFile final : public RegularFile {
+public:
+    WindowsFile(HANDLE h, uint64_t size) : m_h(h), m_size(size) {}
+    ~WindowsFile() override { CloseHandle(m_h); }
+    uint64_t size() const override { return m_size; }
+    int64_t read_at(uint64_t offset, uint8_t* to, size_t length, std::string* error) override
     {
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
+        // On a handle opened without FILE_FLAG_OVERLAPPED, the offset in OVERLAPPED makes
+        // ReadFile read there and wait for it.
+        OVERLAPPED at {};
+        at.Offset = DWORD(offset);
+        at.OffsetHigh = DWORD(offset >> 32);
+        DWORD want = DWORD(std::min<uint64_t>(length, 1u << 30)), got = 0;
+        if (!ReadFile(m_h, to, want, &got, &at)) {
+            DWORD e = GetLastError();
+            if (e == ERROR_HANDLE_EOF)
+                return 0;
+            *error = error_text(e);
+            return -1;
+        }
+        return got;
     }
+
+private:
+    HANDLE m_h;
+    uint64_t m_size;
 };
 
 } // namespace
 
-ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
-                     const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset)
+ReadResult open_regular_file(const std::filesystem::path& path, std::unique_ptr<RegularFile>* file,
+                             std::string* error)
 {
-    auto fail = [&](const std::string& why) {
-        if (error)
-            *error = why;
-        return ReadResult::Failed;
-    };
-    Handle file;
-    file.h = CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file.h == INVALID_HANDLE_VALUE) {
+    HANDLE h = CreateFileW(path.wstring().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
         DWORD e = GetLastError();
-        fail(error_text(e));
+        *error = error_text(e);
         if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND || e == ERROR_INVALID_NAME)
             return ReadResult::Missing;
         return ReadResult::Failed;
     }
+    auto fail = [&](const std::string& why) {
+        CloseHandle(h);
+        *error = why;
+        return ReadResult::Failed;
+    };
     BY_HANDLE_FILE_INFORMATION info {};
-    if (!GetFileInformationByHandle(file.h, &info))
+    if (!GetFileInformationByHandle(h, &info))
         return fail(error_text(GetLastError()));
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return fail("not a regular file (a folder)");
-    if (GetFileType(file.h) != FILE_TYPE_DISK)
+    if (GetFileType(h) != FILE_TYPE_DISK)
         return fail("not a regular file (a device)");
-    uint64_t size = (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (offset > size)
-        return fail("the offset " + std::to_string(offset) + " lies beyond the end of the file (" +
-                    std::to_string(size) + " bytes)");
-    uint64_t length = size - offset;
-    if (length > limit.bytes)
-        return fail(std::to_string(length) + " bytes is too large for " + std::string(limit.kind) + " (at most " +
-                    std::to_string(limit.bytes) + ")");
-    uint64_t memory = file_limit_of_memory();
-    if (length > memory || length > SIZE_MAX)
-        return fail(std::to_string(length) + " bytes is more than this machine's memory (" + std::to_string(memory) +
-                    " bytes)");
-    uint8_t* to = nullptr;
-    try {
-        to = allocate(size_t(length));
-    } catch (const std::bad_alloc&) {
-        return fail("not enough memory to read " + std::to_string(length) + " bytes");
-    }
-    LARGE_INTEGER at;
-    at.QuadPart = LONGLONG(offset);
-    if (!SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN))
-        return fail(error_text(GetLastError()));
-    size_t done = 0;
-    while (done < length) {
-        DWORD want = DWORD(std::min<uint64_t>(length - done, 1u << 30)), got = 0;
-        if (!ReadFile(file.h, to + done, want, &got, nullptr))
-            return fail(error_text(GetLastError()));
-        if (got == 0)
-            return fail("the file became shorter while it was read");
-        done += got;
-    }
+    *file = std::make_unique<WindowsFile>(h, (uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     return ReadResult::Ok;
 }
 
-namespace {
-
-template <class Buffer>
-ReadResult read_into(const std::filesystem::path& path, FileLimit limit, Buffer* out, std::string* error,
-                     uint64_t offset)
-{
-    out->clear();
-    ReadResult result = read_file(
-        path, limit,
-        [&](size_t n) {
-            out->resize(n);
-            return reinterpret_cast<uint8_t*>(out->data());
-        },
-        error, offset);
-    if (result != ReadResult::Ok)
-        out->clear();
-    return result;
-}
-
-} // namespace
-
-ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::vector<uint8_t>* bytes,
-                     std::string* error, uint64_t offset)
-{
-    return read_into(path, limit, bytes, error, offset);
-}
-
-ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::string* text, std::string* error,
-                     uint64_t offset)
-{
-    return read_into(path, limit, text, error, offset);
-}
+} // namespace file_system
 
 // --- settings files
 
