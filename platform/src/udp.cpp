@@ -1,5 +1,7 @@
 #include "platform/udp.h"
 
+#include "socket_address.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -11,13 +13,6 @@
 
 namespace platform {
 
-std::string SocketAddress::to_string() const
-{
-    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xff) + "." +
-        std::to_string(address >> 8 & 0xff) + "." + std::to_string(address & 0xff) + ":" +
-        std::to_string(port);
-}
-
 std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port)
 {
     in_addr a {};
@@ -26,27 +21,27 @@ std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port)
     return std::nullopt;
 }
 
-std::optional<SocketAddress> resolve_ipv4(const std::string& host, uint16_t port, std::string* error)
+namespace socket_system {
+
+std::optional<uint32_t> look_up_ipv4(const std::string& host, std::string* error)
 {
-    if (auto dotted = parse_ipv4(host, port))
-        return dotted;
     addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* list = nullptr;
-    int rc = host.empty() ? EAI_NONAME : ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
     if (rc != 0 || !list) {
-        if (error)
-            *error = "cannot resolve \"" + host + "\": " + ::gai_strerror(rc ? rc : EAI_NONAME);
+        *error = ::gai_strerror(rc ? rc : EAI_NONAME);
         if (list)
             ::freeaddrinfo(list);
         return std::nullopt;
     }
-    auto* sin = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-    SocketAddress out {ntohl(sin->sin_addr.s_addr), port};
+    uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
     ::freeaddrinfo(list);
-    return out;
+    return address;
 }
+
+} // namespace socket_system
 
 std::unique_ptr<UdpSocket> UdpSocket::open(uint16_t port, std::string* error)
 {

@@ -2,6 +2,7 @@
 // loop (loop_wait.cpp waits on it with WSAEventSelect).
 #include "platform/udp.h"
 
+#include "../src/socket_address.h"
 #include "wide.h"
 
 #include <winsock2.h>
@@ -31,13 +32,6 @@ std::string socket_error(int code)
 
 } // namespace
 
-std::string SocketAddress::to_string() const
-{
-    return std::to_string(address >> 24) + "." + std::to_string(address >> 16 & 0xff) + "." +
-        std::to_string(address >> 8 & 0xff) + "." + std::to_string(address & 0xff) + ":" +
-        std::to_string(port);
-}
-
 std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port)
 {
     in_addr a {};
@@ -46,29 +40,29 @@ std::optional<SocketAddress> parse_ipv4(const std::string& host, uint16_t port)
     return std::nullopt;
 }
 
-std::optional<SocketAddress> resolve_ipv4(const std::string& host, uint16_t port, std::string* error)
+namespace socket_system {
+
+std::optional<uint32_t> look_up_ipv4(const std::string& host, std::string* error)
 {
-    if (auto dotted = parse_ipv4(host, port))
-        return dotted;
     if (!winsock_ready(error))
         return std::nullopt;
     addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_DGRAM;
     addrinfo* list = nullptr;
-    int rc = host.empty() ? WSAHOST_NOT_FOUND : ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
+    int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &list);
     if (rc != 0 || !list) {
-        if (error)
-            *error = "cannot resolve \"" + host + "\": " + socket_error(rc ? rc : WSAHOST_NOT_FOUND);
+        *error = socket_error(rc ? rc : WSAHOST_NOT_FOUND);
         if (list)
             ::freeaddrinfo(list);
         return std::nullopt;
     }
-    auto* sin = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-    SocketAddress out {ntohl(sin->sin_addr.s_addr), port};
+    uint32_t address = ntohl(reinterpret_cast<const sockaddr_in*>(list->ai_addr)->sin_addr.s_addr);
     ::freeaddrinfo(list);
-    return out;
+    return address;
 }
+
+} // namespace socket_system
 
 std::unique_ptr<UdpSocket> UdpSocket::open(uint16_t port, std::string* error)
 {
