@@ -124,7 +124,7 @@ bool CDIB8BPP::LoadFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (platform::read_file(path, platform::kPictureFileLimit, &bytes, &error) != platform::ReadResult::Ok)
+    if (platform::read_file(platform::utf8_path(path), platform::kPictureFileLimit, &bytes, &error) != platform::ReadResult::Ok)
         return false;
     return Load(bytes);
 }

@@ -310,7 +310,7 @@ DibBlock ReadDibFile(const std::string& path, std::string* error)
 {
     std::vector<uint8_t> bytes;
     std::string why;
-    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &why)) {
+    switch (platform::read_file(platform::utf8_path(path), platform::kPictureFileLimit, &bytes, &why)) {
     case platform::ReadResult::Ok:
         return ReadDibBytes(bytes.data(), bytes.size(), error);
     case platform::ReadResult::Missing:

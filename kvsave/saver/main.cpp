@@ -9,6 +9,7 @@
 #include "platform/rand15.h"
 
 #include "platform/dialog.h"
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/setting_options.h"
 #include "platform/time.h"
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version")
-        return platform::print_version(std::filesystem::path(kvsave::ModulePath()).filename().string());
+        return platform::print_version(platform::path_text(platform::utf8_path(kvsave::ModulePath()).filename()));
     std::string error;
     std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
     if (!command) {

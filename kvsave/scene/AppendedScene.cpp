@@ -3,6 +3,7 @@
 #include "scene/KvsaveDoc.h"
 #include "scene/Windows1252.h"
 
+#include "platform/file.h"
 #include "platform/process.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ void SplitTitleAndNotice(const std::string& text, std::string* title, std::strin
 std::string ModulePath()
 {
     std::filesystem::path path = platform::self_executable_path();
-    return path.empty() ? platform::self_executable_file().string() : path.string();
+    return path.empty() ? platform::path_text(platform::self_executable_file()) : platform::path_text(path);
 }
 
 bool CKvsaveDoc::LoadFromModule(std::string* error)
@@ -52,7 +53,7 @@ bool CKvsaveDoc::LoadFromModule(std::string* error)
         return false;
     }
     // The running file even if its path has changed since (/proc/self/exe on Linux).
-    const std::string self = platform::self_executable_file().string();
+    const std::string self = platform::path_text(platform::self_executable_file());
     if (LoadFromFile(self, offset, error))
         return true;
     if (error && error->rfind(self, 0) == 0)

@@ -134,7 +134,7 @@ bool CKvsaveDoc::LoadFromFile(const std::string& path, uint64_t offset, std::str
 {
     std::vector<uint8_t> bytes;
     std::string why;
-    switch (platform::read_file(path, platform::kSceneFileLimit, &bytes, &why, offset)) {
+    switch (platform::read_file(platform::utf8_path(path), platform::kSceneFileLimit, &bytes, &why, offset)) {
     case platform::ReadResult::Ok:
         break;
     case platform::ReadResult::Missing:

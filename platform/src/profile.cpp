@@ -164,7 +164,7 @@ const std::string& Profile::text() const
     std::filesystem::path from;
     if (read_current(&text, &m_readError, &from) == ReadResult::Failed)
         std::fprintf(stderr, "%s: cannot read %s: %s; using the defaults\n", program_name().c_str(),
-                     from.string().c_str(), m_readError.c_str());
+                     path_text(from).c_str(), m_readError.c_str());
     m_text = starts_with_mark(text) ? text.substr(kByteOrderMark.size()) : std::move(text);
     return m_text;
 }
@@ -240,13 +240,13 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
     // that the reader would see differently are refused as well.
     std::string_view tsec = trim(section), tkey = trim(key);
     if (has_line_break(section) || has_line_break(key) || has_line_break(value)) {
-        set_error(error, "cannot write " + m_file.string() + ": line break in [" + section + "] " + key);
+        set_error(error, "cannot write " + path_text(m_file) + ": line break in [" + section + "] " + key);
         return false;
     }
     if (tsec.empty() || tsec.size() != section.size() || section.find(']') != std::string::npos ||
         tkey.empty() || tkey.size() != key.size() || key.find('=') != std::string::npos ||
         key.front() == '[' || key.front() == ';') {
-        set_error(error, "cannot write " + m_file.string() + ": unusable name [" + section + "] " + key);
+        set_error(error, "cannot write " + path_text(m_file) + ": unusable name [" + section + "] " + key);
         return false;
     }
 
@@ -254,7 +254,7 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
     std::filesystem::path from;
     if (read_current(&file_text, &why, &from) == ReadResult::Failed) {
         // Writing now would lose what the file holds.
-        set_error(error, "cannot read " + from.string() + ": " + why);
+        set_error(error, "cannot read " + path_text(from) + ": " + why);
         return false;
     }
     const std::string_view mark = starts_with_mark(file_text) ? kByteOrderMark : std::string_view();

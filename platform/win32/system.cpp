@@ -200,7 +200,7 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
     if (!dir.empty()) {
         std::filesystem::create_directories(dir, ec);
         if (ec) {
-            set_error(error, "cannot create " + dir.string() + ": " + ec.message());
+            set_error(error, "cannot create " + path_text(dir) + ": " + ec.message());
             return false;
         }
     }
@@ -209,7 +209,7 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
     HANDLE h = CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        set_error(error, "cannot write " + file.string() + ": " + error_text(GetLastError()));
+        set_error(error, "cannot write " + path_text(file) + ": " + error_text(GetLastError()));
         return false;
     }
     DWORD written = 0;
@@ -224,7 +224,7 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
     }
     if (!ok) {
         DeleteFileW(temp.wstring().c_str());
-        set_error(error, "cannot write " + file.string() + ": " + error_text(e));
+        set_error(error, "cannot write " + path_text(file) + ": " + error_text(e));
     }
     return ok;
 }

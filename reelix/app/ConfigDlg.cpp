@@ -1,5 +1,6 @@
 #include "app/ConfigDlg.h"
 
+#include "platform/file.h"
 #include "platform/profile.h"
 
 #include <cstdio>
@@ -168,7 +169,7 @@ bool CConfigDlg::on_ok()
     DoDataExchange(true);
     std::string error;
     if (m_pProfile && !WriteSettings(*m_pProfile, ToSettings(), &error))
-        return report_save_failure("The settings could not be saved in " + m_pProfile->file().string() + ": " +
+        return report_save_failure("The settings could not be saved in " + platform::path_text(m_pProfile->file()) + ": " +
                                    error);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "shell/Resources.h"
 #include "shell/Settings.h"
 
+#include "platform/file.h"
 #include "platform/monitors.h"
 #include "platform/profile.h"
 #include "platform/time.h"
@@ -148,7 +149,7 @@ bool TScrnSavDlg::on_ok()
     std::string error;
     if (!WriteSettings(profile, s, &error)) {
         if (error.empty())
-            error = "cannot write " + profile.file().string();
+            error = "cannot write " + platform::path_text(profile.file());
         return report_save_failure("The settings could not be saved: " + error);
     }
     return true;

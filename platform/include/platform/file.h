@@ -51,6 +51,14 @@ inline std::filesystem::path utf8_path(const std::string& text)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
+// A path as UTF-8 text, for messages and settings. path::string() would give the ANSI
+// code page on Windows, and throw for a name that code page cannot hold.
+inline std::string path_text(const std::filesystem::path& path)
+{
+    std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // The largest file this machine can hold in memory: its physical memory.
 uint64_t file_limit_of_memory();
 

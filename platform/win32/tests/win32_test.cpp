@@ -1,6 +1,7 @@
 // The Win32 backend under Wine: key codes, settings files where Windows keeps them and
 // as the Win32 profile calls read them, settings in the registry, the module path, the
-// instance claim.
+// instance claim, files in folders whose names the ANSI code page cannot hold.
+#include "platform/file.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -91,6 +92,28 @@ TEST_F(Win32Settings, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
     for (const auto& entry : fs::directory_iterator(dir))
         entries += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(Win32Files, ReadByUtf8PathsBeyondTheAnsiCodePage)
+{
+    // Cyrillic on a Western system: path::string() would throw for this folder.
+    const std::string folder = path_text(fs::temp_directory_path()) + "/\xd0\x97\xd0\xb0\xd1\x81\xd1\x82\xd0\xb0\xd0\xb2\xd0\xba\xd0\xb8";
+    fs::remove_all(utf8_path(folder));
+    fs::create_directories(utf8_path(folder));
+    std::ofstream(utf8_path(folder + "/scene.bin"), std::ios::binary) << "hello, world";
+    EXPECT_EQ(path_text(utf8_path(folder)), folder);
+
+    constexpr FileLimit kSmall{16, "a test file"};
+    std::string text, error;
+    EXPECT_EQ(read_file(utf8_path(folder + "/scene.bin"), kSmall, &text, &error), ReadResult::Ok) << error;
+    EXPECT_EQ(text, "hello, world");
+    EXPECT_EQ(read_file(utf8_path(folder + "/scene.bin"), kSmall, &text, &error, 7), ReadResult::Ok) << error;
+    EXPECT_EQ(text, "world");
+    EXPECT_EQ(read_file(utf8_path(folder + "/scene.bin"), kSmall, &text, &error, 13), ReadResult::Failed);
+    EXPECT_EQ(read_file(utf8_path(folder + "/none.bin"), kSmall, &text, &error), ReadResult::Missing);
+    EXPECT_EQ(read_file(utf8_path(folder), kSmall, &text, &error), ReadResult::Failed);
+    EXPECT_TRUE(text.empty());
+    fs::remove_all(utf8_path(folder));
 }
 
 TEST(Win32Process, ModulePathIsTheProgramsOwnFile)
