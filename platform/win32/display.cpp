@@ -2,6 +2,8 @@
 
 #include "wide.h"
 
+#include "platform/monitors.h"
+
 #include <vector>
 
 namespace platform {
@@ -17,7 +19,29 @@ namespace {
 
 constexpr int kOwnCursor = 131;
 
+BOOL CALLBACK add_monitor(HMONITOR, HDC, LPRECT r, LPARAM list)
+{
+    reinterpret_cast<std::vector<Rect>*>(list)->push_back(
+        {int(r->left), int(r->top), int(r->right - r->left), int(r->bottom - r->top)});
+    return TRUE;
+}
+
 } // namespace
+
+Rect virtual_screen()
+{
+    Rect r {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+            GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (r.empty())
+        r = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return r;
+}
+
+Point platform_screen_point(POINT p)
+{
+    Rect desktop = virtual_screen();
+    return {int(p.x) - desktop.x, int(p.y) - desktop.y};
+}
 
 Win32Display::Win32Display()
 {
@@ -33,14 +57,27 @@ Win32Display::~Win32Display()
 
 Size Win32Display::screen_size() const
 {
-    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    Rect desktop = virtual_screen();
+    return {desktop.width, desktop.height};
+}
+
+std::vector<Rect> Win32Display::monitors() const
+{
+    std::vector<Rect> reported;
+    EnumDisplayMonitors(nullptr, nullptr, add_monitor, reinterpret_cast<LPARAM>(&reported));
+    Rect desktop = virtual_screen();
+    for (Rect& r : reported) {
+        r.x -= desktop.x;
+        r.y -= desktop.y;
+    }
+    return arrange_monitors(reported, {desktop.width, desktop.height});
 }
 
 Point Win32Display::pointer_position() const
 {
     POINT p {};
     GetCursorPos(&p);
-    return {int(p.x), int(p.y)};
+    return platform_screen_point(p);
 }
 
 std::unique_ptr<platform::Window> Win32Display::create_window(const WindowSpec& window_spec, std::string* error)
@@ -110,11 +147,13 @@ Image Win32Display::capture_screen(Rect area)
         HGDIOBJ old = SelectObject(memory, bitmap);
         PatBlt(memory, 0, 0, area.width, area.height, BLACKNESS);
         Size screen_size = this->screen_size();
+        Rect desktop = virtual_screen();
         // Only what lies on the screen; the rest stays black.
         int x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
         int x1 = std::min(area.right(), screen_size.width), y1 = std::min(area.bottom(), screen_size.height);
         bool ok = x1 <= x0 || y1 <= y0 ||
-            BitBlt(memory, x0 - area.x, y0 - area.y, x1 - x0, y1 - y0, screen, x0, y0, SRCCOPY | CAPTUREBLT);
+            BitBlt(memory, x0 - area.x, y0 - area.y, x1 - x0, y1 - y0, screen, x0 + desktop.x, y0 + desktop.y,
+                   SRCCOPY | CAPTUREBLT);
         GdiFlush();
         if (ok) {
             out = Image(area.width, area.height, PixelFormat::Xrgb32);

@@ -13,6 +13,13 @@
 
 namespace platform::win32 {
 
+// The desktop across every monitor, in Windows' coordinates, where the main monitor starts
+// at 0,0 and the others may lie left of or above it. The platform's screen coordinates
+// start at this rectangle's top-left corner.
+Rect virtual_screen();
+// A point in Windows' screen coordinates as the platform's.
+Point platform_screen_point(POINT p);
+
 class Win32Display final : public platform::Display, public Loop::Source {
 public:
     Win32Display();
@@ -21,6 +28,7 @@ public:
     // Display
     Loop& loop() override { return m_loop; }
     Size screen_size() const override;
+    std::vector<Rect> monitors() const override;
     Point pointer_position() const override;
     std::unique_ptr<platform::Window> create_window(const WindowSpec& window_spec, std::string* error) override;
     Image capture_screen(Rect area) override;
@@ -72,6 +80,8 @@ private:
     WindowSpec m_spec;
     HWND m_hwnd = nullptr;
     Size m_size;
+    std::vector<Rect> m_monitors; // full screen: the layout it was made for
+    bool m_passes_input = false;  // a view: the pointer's messages go to its parent
     bool m_cursor_hidden = false;
     bool m_active = false;
     bool m_closed = false;

@@ -68,10 +68,12 @@ std::unique_ptr<Win32Window> Win32Window::create(Win32Display& display, const Wi
     RECT r {0, 0, window_spec.size.width, window_spec.size.height};
     switch (window_spec.kind) {
     case WindowKind::FullScreen: {
-        style = WS_POPUP;
+        // Across every monitor; the views of the monitors are its children.
+        style = WS_POPUP | WS_CLIPCHILDREN;
         ex_style = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-        Size screen = display.screen_size();
-        r = {0, 0, screen.width, screen.height};
+        Rect desktop = virtual_screen();
+        r = {desktop.x, desktop.y, desktop.right(), desktop.bottom()};
+        w->m_monitors = display.monitors();
         break;
     }
     case WindowKind::Child:
@@ -79,7 +81,12 @@ std::unique_ptr<Win32Window> Win32Window::create(Win32Display& display, const Wi
         if (!parent || !IsWindow(parent))
             return set_error("window " + std::to_string(window_spec.parent) + " does not exist");
         style = WS_CHILD | WS_CLIPSIBLINGS;
-        GetClientRect(parent, &r);
+        if (window_spec.area.empty())
+            GetClientRect(parent, &r);
+        else
+            r = {window_spec.area.x, window_spec.area.y, window_spec.area.right(), window_spec.area.bottom()};
+        // A view of a window of ours takes no input: the pointer's messages go to that window.
+        w->m_passes_input = GetWindowThreadProcessId(parent, nullptr) == GetCurrentThreadId();
         break;
     case WindowKind::Normal:
         style = WS_OVERLAPPEDWINDOW;
@@ -180,6 +187,17 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam)
             return TRUE;
         }
         break;
+    case WM_NCHITTEST:
+        if (m_passes_input)
+            return HTTRANSPARENT;
+        break;
+    case WM_DISPLAYCHANGE:
+        if (m_spec.kind == WindowKind::FullScreen && m_display.monitors() != m_monitors) {
+            m_monitors = m_display.monitors();
+            e.type = EventType::MonitorsChanged;
+            deliver(e);
+        }
+        break;
     case WM_ERASEBKGND:
         return 1; // the saver paints every pixel
     case WM_PAINT: {
@@ -224,7 +242,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam)
         POINT p {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         e.position = {int(p.x), int(p.y)};
         ClientToScreen(m_hwnd, &p);
-        e.screen_position = {int(p.x), int(p.y)};
+        e.screen_position = platform_screen_point(p);
         switch (message) {
         case WM_MOUSEMOVE: e.type = EventType::MouseMove; break;
         case WM_LBUTTONDOWN: e.type = EventType::ButtonDown; e.button = 1; break;
@@ -247,7 +265,7 @@ LRESULT Win32Window::handle(UINT message, WPARAM wparam, LPARAM lparam)
         e.alt = (lparam & (1 << 29)) != 0 || (GetKeyState(VK_MENU) & 0x8000) != 0;
         POINT p {};
         GetCursorPos(&p);
-        e.screen_position = {int(p.x), int(p.y)};
+        e.screen_position = platform_screen_point(p);
         ScreenToClient(m_hwnd, &p);
         e.position = {int(p.x), int(p.y)};
         deliver(e);
@@ -345,7 +363,8 @@ Point Win32Window::pointer_position() const
 
 void Win32Window::set_pointer_position(Point screen)
 {
-    SetCursorPos(screen.x, screen.y);
+    Rect desktop = virtual_screen();
+    SetCursorPos(screen.x + desktop.x, screen.y + desktop.y);
 }
 
 void Win32Window::request_close()

@@ -74,6 +74,13 @@ wine_reg() { "$WINE" reg "$@" 2>/dev/null | tr -d '\r'; }
 # wine_lit SHOT: how many pixels of a screenshot are not black.
 wine_lit() { convert "$1" -colorspace Gray -threshold 2% -format "%[fx:round(mean*w*h)]" info:; }
 
+# wine_host_shotstat: e2e_shotstat from the Linux build that made this one's tools.
+wine_host_shotstat() {
+    WINE_HOST_BUILD="${SAVERS_HOST_BUILD:-$(sed -n 's/^SAVERS_HOST_BUILD:PATH=//p' "$E2E_BUILD_DIR/CMakeCache.txt")}"
+    [ -x "$WINE_HOST_BUILD/tests/shotstat" ] || e2e_fail "no shotstat in $WINE_HOST_BUILD"
+    e2e_shotstat() { "$WINE_HOST_BUILD/tests/shotstat" "$@"; }
+}
+
 # --- The shared prefix of scripts/test-windows: its X screen, its Wine prefix and its one
 # persistent wineserver, for the tests that need no prefix of their own. Call wine_shared
 # first thing; run alone, such a test skips. The savers' settings folders in the prefix's
@@ -84,14 +91,11 @@ wine_shared() {
         [ -d "$SAVERS_SHARED_PREFIX/drive_c" ] || e2e_skip "no shared Wine prefix and X screen: run scripts/test-windows"
     export WINEPREFIX="$SAVERS_SHARED_PREFIX" DISPLAY="$SAVERS_SHARED_DISPLAY" WINEDEBUG=-all
     WINE="$(wine_loader)" || e2e_skip "Wine is not installed"
-    WINE_HOST_BUILD="${SAVERS_HOST_BUILD:-$(sed -n 's/^SAVERS_HOST_BUILD:PATH=//p' "$E2E_BUILD_DIR/CMakeCache.txt")}"
     WINE_PROBE="$E2E_BUILD_DIR/tests/probe.exe"
     [ -f "$WINE_PROBE" ] || e2e_fail "$WINE_PROBE was not built"
-    [ -x "$WINE_HOST_BUILD/tests/shotstat" ] || e2e_fail "no shotstat in $WINE_HOST_BUILD"
+    wine_host_shotstat
     WINE_APPDATA="$(wine_appdata "$WINEPREFIX")"
     WINE_WINDOWS="$WINEPREFIX/drive_c/windows"
-    # shotstat is a program of the Linux build.
-    e2e_shotstat() { "$WINE_HOST_BUILD/tests/shotstat" "$@"; }
     wine_clean_settings
     trap wine_shared_cleanup EXIT
 }
