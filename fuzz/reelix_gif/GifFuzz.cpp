@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<rlx::Image> frames;
     std::string error;
-    if (!rlx::DecodeGif(data, size, frames, error)) {
+    // A few bytes may claim the largest canvas rlx takes, which with its frames would pass
+    // the fuzzer's memory limit: the same limits, on 4 M pixels.
+    if (!rlx::DecodeGif(data, size, frames, error, uint64_t(1) << 22)) {
         if (error.empty())
             __builtin_trap();
         return 0;

@@ -137,7 +137,7 @@ std::vector<int> RowOrder(int height, bool interlaced)
 
 } // namespace
 
-bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error)
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error, uint64_t maxPixels)
 {
     // Frame by frame and row by row: a frame's descriptor may claim 65535 x 65535, and
     // only what lands on the canvas is kept.
@@ -149,7 +149,7 @@ bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std
         return false;
     }
     int w = gif->SWidth, h = gif->SHeight;
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || uint64_t(w) * uint64_t(h) > kMaxPixels) {
+    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || uint64_t(w) * uint64_t(h) > maxPixels) {
         error = "no usable pictures";
         return false;
     }
@@ -197,8 +197,8 @@ bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std
             return false;
         }
         pixels += uint64_t(w) * uint64_t(h);
-        if (pixels > kMaxPixels) {
-            error = "more than " + std::to_string(kMaxPixels) + " pixels in all";
+        if (pixels > maxPixels) {
+            error = "more than " + std::to_string(maxPixels) + " pixels in all";
             return false;
         }
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;

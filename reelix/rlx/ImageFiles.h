@@ -29,7 +29,10 @@ bool WritePngRgb(const std::string& path, int width, int height, const uint32_t*
 
 // All frames of a GIF, each composed onto the canvas as a viewer shows it.
 bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error);
-bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error);
+// The same from bytes in memory, with at most maxPixels in the canvas and in all frames
+// together: memory stays within about four bytes for each, twice over.
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error,
+               uint64_t maxPixels = kMaxPixels);
 // One 8-bit indexed frame as a GIF in memory (tests and benchmarks).
 bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* indices,
               const std::vector<uint32_t>& xrgbColours, std::string& error);

@@ -168,6 +168,23 @@ TEST(Gif, InterlacedRowsAndFramesOffTheCanvas)
     gif = OneFrameGif(32768, 32768, 0, 0, 1, 1, false, {1});
     EXPECT_FALSE(DecodeGif(gif.data(), gif.size(), frames, error));
     EXPECT_EQ(error, "no usable pictures");
+    // So is a canvas past a smaller budget, and a frame that would take the frames past it.
+    gif = OneFrameGif(3, 2, 0, 0, 1, 1, false, {1});
+    EXPECT_FALSE(DecodeGif(gif.data(), gif.size(), frames, error, 5));
+    EXPECT_EQ(error, "no usable pictures");
+    frames.clear();
+    EXPECT_TRUE(DecodeGif(gif.data(), gif.size(), frames, error, 6)) << error;
+    // The same frame twice (its image block repeated before the trailer): 12 pixels in all.
+    const size_t image = 6 + 7 + 4 * 3; // header, screen descriptor, four colours
+    ASSERT_EQ(gif[image], 0x2C);
+    std::vector<uint8_t> twice(gif.begin(), gif.end() - 1);
+    twice.insert(twice.end(), gif.begin() + image, gif.end());
+    frames.clear();
+    EXPECT_TRUE(DecodeGif(twice.data(), twice.size(), frames, error, 12)) << error;
+    EXPECT_EQ(frames.size(), 2u);
+    frames.clear();
+    EXPECT_FALSE(DecodeGif(twice.data(), twice.size(), frames, error, 11));
+    EXPECT_EQ(error, "more than 11 pixels in all");
 }
 
 TEST(Pack, DepthFromColours)
