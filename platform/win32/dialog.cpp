@@ -18,6 +18,21 @@ using win32::widen;
 
 namespace {
 
+// The dots per inch of the monitor a window is on (the savers are per-monitor DPI aware:
+// saver.manifest), or of the system where Windows cannot tell (before Windows 10 1607).
+UINT dots_per_inch(HWND hwnd)
+{
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    static const auto dpi_for_window = reinterpret_cast<DpiForWindow>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    if (UINT dpi = dpi_for_window ? dpi_for_window(hwnd) : 0)
+        return dpi;
+    HDC dc = GetDC(hwnd);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(hwnd, dc);
+    return dpi > 0 ? UINT(dpi) : 96;
+}
+
 // The parts of a DLGTEMPLATE: WORDs, wide strings and DWORD-aligned items.
 class TemplateWriter {
 public:
@@ -211,9 +226,7 @@ public:
             break;
         }
         if (!s->font_family.empty()) {
-            HDC dc = GetDC(m_hwnd);
-            int height = -MulDiv(s->font_points, GetDeviceCaps(dc, LOGPIXELSY), 72);
-            ReleaseDC(m_hwnd, dc);
+            int height = -MulDiv(s->font_points, int(dots_per_inch(m_hwnd)), 72);
             HFONT font = CreateFontW(height, 0, 0, 0, s->font_bold ? FW_BOLD : FW_NORMAL, s->font_italic, FALSE, FALSE,
                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                      DEFAULT_PITCH, widen(s->font_family).c_str());

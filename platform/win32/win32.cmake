@@ -27,7 +27,8 @@ add_library(platform_dialogs STATIC ${PLATFORM_CORE_DIR}/dialogs/dialog.cpp ${PL
 target_link_libraries(platform_dialogs PUBLIC platform_base comdlg32 gdi32 user32)
 
 # A saver program: NAME.scr for the GUI subsystem, with its resource script, whose icon
-# ICON.ico is drawn at build time (make_icon.py PATTERN COLOUR COLOUR).
+# ICON.ico is drawn at build time (make_icon.py PATTERN COLOUR COLOUR), and the saver
+# manifest (saver.manifest: DPI aware).
 find_program(SAVERS_PYTHON3 python3 REQUIRED)
 function(savers_windows_saver target rc icon pattern colour1 colour2)
   set_target_properties(${target} PROPERTIES SUFFIX ".scr")
@@ -36,8 +37,10 @@ function(savers_windows_saver target rc icon pattern colour1 colour2)
   add_custom_command(OUTPUT ${ico}
                      COMMAND ${SAVERS_PYTHON3} ${PLATFORM_WIN32_DIR}/make_icon.py ${ico} ${pattern} ${colour1} ${colour2}
                      DEPENDS ${PLATFORM_WIN32_DIR}/make_icon.py VERBATIM)
-  target_sources(${target} PRIVATE ${rc})
+  target_sources(${target} PRIVATE ${rc} ${PLATFORM_WIN32_DIR}/saver_manifest.rc)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${ico})
+  set_source_files_properties(${PLATFORM_WIN32_DIR}/saver_manifest.rc PROPERTIES
+                              OBJECT_DEPENDS ${PLATFORM_WIN32_DIR}/saver.manifest)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 

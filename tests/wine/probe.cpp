@@ -8,7 +8,8 @@
 //   probe text TITLE ID        the text of control ID in window TITLE
 //   probe screensave TITLE     sends SC_SCREENSAVE to window TITLE, as the system does
 //   probe string1 FILE         string 1 of the program FILE, as the host lists a saver
-//   probe resources FILE       "icon" when FILE has icon group 1, then its file description
+//   probe resources FILE       "icon" when FILE has icon group 1, then its file description,
+//                              then "DPI awareness: " and its manifest's, if it says one
 // Exit status 1 when the window or file is not there.
 #include <windows.h>
 
@@ -122,6 +123,14 @@ int main(int argc, char** argv)
             return 1;
         if (FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14))) // RT_GROUP_ICON
             std::printf("icon\n");
+        std::string awareness;
+        if (HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) { // RT_MANIFEST
+            const char* text = static_cast<const char*>(LockResource(LoadResource(m, r)));
+            const std::string manifest(text ? text : "", text ? SizeofResource(m, r) : 0);
+            size_t from = manifest.find('>', manifest.find("<dpiAwareness")), to = manifest.find("</dpiAwareness>");
+            if (from != std::string::npos && to != std::string::npos && to > from)
+                awareness = manifest.substr(from + 1, to - from - 1);
+        }
         FreeLibrary(m);
         DWORD ignored = 0, size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
         std::string info(size, '\0');
@@ -138,6 +147,8 @@ int main(int argc, char** argv)
             if (VerQueryValueW(info.data(), key, &value, &length) && length > 0)
                 std::printf("%s\n", utf8(static_cast<const wchar_t*>(value)).c_str());
         }
+        if (!awareness.empty())
+            std::printf("DPI awareness: %s\n", awareness.c_str());
         return 0;
     }
     if (argc < 3)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The savers as Windows sees them: icon 1 (the window class's and Explorer's), a version
-# resource with a description, string 1, and no figure functions outside tizmo_32.scr.
+# resource with a description, a manifest that makes them per-monitor DPI aware (else
+# Windows stretches their pictures on scaled screens), string 1, and no figure functions
+# outside tizmo_32.scr.
 source "$(dirname "$0")/../lib.sh"
 wine_shared
 check() {
@@ -9,6 +11,7 @@ check() {
     mapfile -t lines < <(wine_probe resources "Z:$file")
     [ "${lines[0]:-}" = icon ] || e2e_fail "$1 has no icon 1"
     [ "${lines[1]:-}" = "$2" ] || e2e_fail "$1 describes itself as \"${lines[1]:-}\""
+    [ "${lines[2]:-}" = "DPI awareness: PerMonitorV2, PerMonitor" ] || e2e_fail "$1's manifest: \"${lines[2]:-}\""
     [ "$(wine_probe string1 "Z:$file")" = "$3" ] || e2e_fail "$1's string 1 is \"$(wine_probe string1 "Z:$file")\""
 }
 check tizmo_32.scr "Random-dot stereogram screen saver" "Loading pattern.  Please wait..."
