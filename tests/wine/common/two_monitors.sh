@@ -11,6 +11,9 @@ e2e_two_heads 640x480
 wine_prefix
 wine_host_shotstat
 wine_reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f >/dev/null
+# Wine takes the monitors once, when the prefix's server and desktop start: start them again.
+"$(dirname "$WINE")/wineserver" -k 2>/dev/null || true
+"$(dirname "$WINE")/wineserver" -w
 ini="$(wine_appdata "$WINEPREFIX")/tizmo_32/tizmoscr.ini"
 mkdir -p "$(dirname "$ini")"
 printf '[Settings]\r\nDelay=1\r\nName=0\r\n' >"$ini"
