@@ -6,14 +6,37 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <unistd.h>
 
+namespace {
+
+// The pixels the header claims (IHDR must come first), or 0 when there is no header.
+uint64_t claimed_pixels(const uint8_t* data, size_t size)
+{
+    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+        return 0;
+    auto word = [&](size_t at) {
+        return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    };
+    return uint64_t(word(16)) * word(20);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // A few bytes can claim the largest picture read_png takes (64 M pixels, 256 MB):
+    // decoding it holds two copies, the round trip below more, and a few such inputs in a
+    // row pass the fuzzer's memory limit under the sanitizers. So pictures are decoded up
+    // to 4 M pixels; past that only the refusal of sizes beyond read_png's limit is tried.
+    const uint64_t claimed = claimed_pixels(data, size);
+    if (claimed > (uint64_t(1) << 22) && claimed <= (uint64_t(1) << 26))
+        return 0;
     static const std::string path = "/tmp/platform_png_fuzz." + std::to_string(getpid()) + ".png";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::string error;
@@ -25,11 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (image->width() <= 0 || image->height() <= 0)
         abort();
-    // A small file can decode to the largest picture read_png takes (256 MB); writing that
-    // and reading it back would hold three such copies and pass the fuzzer's memory limit,
-    // so the round trip is for pictures of up to 4 M pixels.
-    if (int64_t(image->width()) * image->height() > (int64_t(1) << 22))
-        return 0;
     if (!platform::write_png(path, image->view(), &error))
         abort();
     auto back = platform::read_png(path, &error);
