@@ -23,22 +23,6 @@
 
 namespace {
 
-const std::string kUsage = std::string(
-    "usage: kvsave [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
-    "  /s              full screen; a key, a click or moving the mouse ends it\n"
-    "  /p ID           preview in the X window ID, decimal or 0x-hex (also /l ID)\n"
-    "  /c              the speed dialog (the default)\n"
-    "  /a              password change (the screen locker's business on Linux)\n"
-    "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
-    "  --window-id ID  draw into window ID\n"
-    "  --window        run in an ordinary window (Escape ends it)\n"
-    "  --help          this text\n"
-    "  --version       the program's name and version\n"
-    "For this run, with any of the above but /c (never written to the file):\n")
-    + platform::setting_options_usage(kvsave::SettingOptions()) +
-    "Otherwise the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini,\n"
-    "section [settings]: speed (1 to 100, 100 the fastest).\n";
-
 std::string Caption()
 {
     std::string title, notice;
@@ -50,6 +34,26 @@ std::string Caption()
 std::string Name()
 {
     return platform::program_name();
+}
+
+// Under the program's own name: kvsave-sample, or a finished saver's file.
+std::string Usage()
+{
+    return "usage: " + Name() + std::string(
+        " [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
+        "  /s              full screen; a key, a click or moving the mouse ends it\n"
+        "  /p ID           preview in the X window ID, decimal or 0x-hex (also /l ID)\n"
+        "  /c              the speed dialog (the default)\n"
+        "  /a              password change (the screen locker's business on Linux)\n"
+        "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
+        "  --window-id ID  draw into window ID\n"
+        "  --window        run in an ordinary window (Escape ends it)\n"
+        "  --help          this text\n"
+        "  --version       the program's name and version\n"
+        "For this run, with any of the above but /c (never written to the file):\n")
+        + platform::setting_options_usage(kvsave::SettingOptions()) +
+        "Otherwise the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini,\n"
+        "section [settings]: speed (1 to 100, 100 the fastest).\n";
 }
 
 int Configure(uintptr_t parent)
@@ -67,7 +71,7 @@ int Play(const kvsave::SaverCommand& command)
     platform::Profile profile = kvsave::SettingsProfile();
     profile.set_overrides(command.settings);
     const int speed = kvsave::ReadSpeed(profile);
-    platform::srand15(platform::tick_count());
+    platform::srand15(platform::fresh_seed());
 
     // Drawing for a host, nobody may be there to close a box.
     if (command.mode == kvsave::SaverCommand::Mode::Preview || command.mode == kvsave::SaverCommand::Mode::Host)
@@ -122,7 +126,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kUsage.c_str(), stdout);
+        std::fputs(Usage().c_str(), stdout);
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version")
@@ -130,7 +134,7 @@ int main(int argc, char** argv)
     std::string error;
     std::optional<kvsave::SaverCommand> command = kvsave::ParseCommandLine(args, &error);
     if (!command) {
-        return platform::usage_error(Name(), error, kUsage);
+        return platform::usage_error(Name(), error, Usage());
     }
     switch (command->mode) {
     case kvsave::SaverCommand::Mode::Password:

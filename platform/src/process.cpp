@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <unistd.h>
+
 namespace platform {
 
 std::filesystem::path self_executable_path()
@@ -15,6 +17,11 @@ std::filesystem::path self_executable_path()
 std::filesystem::path self_executable_file()
 {
     return "/proc/self/exe";
+}
+
+uint32_t process_id()
+{
+    return static_cast<uint32_t>(getpid());
 }
 
 std::string program_name()

@@ -70,6 +70,11 @@ std::filesystem::path self_executable_file()
     return self_executable_path();
 }
 
+uint32_t process_id()
+{
+    return GetCurrentProcessId();
+}
+
 std::string program_name()
 {
     return narrow(self_executable_path().stem().wstring());

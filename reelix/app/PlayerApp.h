@@ -23,10 +23,6 @@ class CPlayerWnd;
 std::vector<std::string> SampleAnimationPaths();
 constexpr int kSampleResource = 200;
 
-// The seed the original took from the system time: the exclusive-or of the four 32-bit
-// halves of the time structure.
-uint32_t SeedFromTime(const platform::SystemTime& t);
-
 class CPlayerApp {
 public:
     CPlayerApp();

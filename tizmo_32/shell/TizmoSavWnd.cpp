@@ -97,7 +97,7 @@ void TizmoSavWnd::NewPicture()
 {
     if (!m_window)
         return;
-    platform::Rand15 rng(overrides.seed ? *overrides.seed : static_cast<uint32_t>(platform::seconds_now()));
+    platform::Rand15 rng(overrides.seed ? *overrides.seed : platform::fresh_seed());
     std::vector<std::pair<int, int>> drawn; // tile and figure of each view so far
     for (platform::Window* view : Views()) {
         if (!Running)

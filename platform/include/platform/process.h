@@ -14,6 +14,9 @@ std::filesystem::path self_executable_path();
 // right when the file is renamed while it runs; the module's file on Windows.
 std::filesystem::path self_executable_file();
 
+// The running process's id.
+uint32_t process_id();
+
 // The program's short name, for messages ("tizmo_32").
 std::string program_name();
 

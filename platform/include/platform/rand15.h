@@ -22,6 +22,14 @@ private:
     uint32_t m_state;
 };
 
+// A seed for a run that was given none: a high-resolution clock mixed with the process
+// id, so copies started together (XScreenSaver starts one per monitor) draw differently.
+// Every call gives another seed.
+uint32_t fresh_seed();
+// The mixing of fresh_seed: every input bit reaches every output bit, so neighbouring
+// clock values or process ids give unrelated sequences of the generator.
+uint32_t mix_seed(uint64_t clock_ns, uint32_t process_id);
+
 // One process-wide generator standing in for srand()/rand().
 void srand15(uint32_t seed);
 int rand15();

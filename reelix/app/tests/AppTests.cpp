@@ -211,13 +211,6 @@ TEST(ConfigDlg, AFailedWriteKeepsTheDialogOpenAndEndsInMinusOne)
     EXPECT_NE(said.find("The settings could not be saved"), std::string::npos) << said;
 }
 
-TEST(PlayerApp, SeedFromTheSystemTime)
-{
-    platform::SystemTime t {2026, 12, 2, 22, 1, 30, 45, 500};
-    uint32_t expected = (2026u | 12u << 16) ^ (2u | 22u << 16) ^ (1u | 30u << 16) ^ (45u | 500u << 16);
-    EXPECT_EQ(SeedFromTime(t), expected);
-}
-
 TEST(PlayerApp, FallsBackToTheSampleAndSaysWhy)
 {
     TempDir dir;
