@@ -114,6 +114,19 @@ void SaverWindow::OnEvent(const platform::Event& event)
         else
             m_window->fill(event.area, 0);
         return;
+    case EventType::Resize:
+        // A host's window (XScreenSaver's preview pane, say) changed size: the scene plays
+        // again at the new size, with its background, buffer and dirty rectangles made
+        // for it. A preview keeps the design size and stretches to the window anyway; the
+        // monitors' views keep their sizes.
+        if (m_views.empty() && m_kind != Kind::Preview && event.size.width > 0 && event.size.height > 0) {
+            CSceneWnd& scene = *m_scenes.front();
+            if (scene.GetSceneWidth() != event.size.width || scene.GetSceneHeight() != event.size.height) {
+                scene.SetScene(m_doc.get(), event.size.width, event.size.height);
+                scene.Paint();
+            }
+        }
+        return;
     case EventType::Close:
         Destroy();
         return;
