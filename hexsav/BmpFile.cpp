@@ -172,7 +172,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, DecodedBitmap& out, std::string
             size_t stored = topDown ? static_cast<size_t>(height - 1 - y) : static_cast<size_t>(y);
             const uint8_t* row = bits + stored * stride;
             for (int x = 0; x < out.keptWidth; ++x) {
-                uint8_t bgr[3];
+                uint8_t bgr[3] = {0, 0, 0}; // the header check leaves no other bit count
                 switch (bitCount) {
                 case 1: indexColour((row[x >> 3] >> (7 - (x & 7))) & 1, bgr); break;
                 case 4: indexColour((row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF, bgr); break;

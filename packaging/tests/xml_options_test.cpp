@@ -185,8 +185,9 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
         ASSERT_FALSE(elements.empty());
         EXPECT_EQ(elements[0].tag, "screensaver");
         EXPECT_EQ(elements[0].attributes["name"], s.description);
-        if (!s.label.empty())
+        if (!s.label.empty()) {
             EXPECT_EQ(elements[0].attributes["_label"], s.label);
+        }
         bool root = false;
         for (const Element& e : elements)
             root |= e.tag == "command" && e.attributes.count("arg") && e.attributes.at("arg") == "--root";

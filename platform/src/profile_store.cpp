@@ -1,4 +1,11 @@
 // Settings files on Linux: under ${XDG_CONFIG_HOME:-$HOME/.config}, replaced with rename(2).
+
+// GCC 12 takes the path concatenation of the temporary file's name, once libstdc++'s
+// operator+ is inlined, for an overlapping copy (GCC bug 105329), a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "platform/profile.h"
 
 #include "profile_store.h"

@@ -1,3 +1,9 @@
+// GCC 12 sees a memset of SIZE_MAX bytes in the vector resize of WindowsPlayer, on a path
+// its inlining of libstdc++ invents (GCC bug 106199 and kin), a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
+
 #include "dib/tests/TestImages.h"
 #include "kvpack/Description.h"
 #include "kvpack/ImageFile.h"
