@@ -61,6 +61,7 @@ Launch ParseRender(const std::vector<std::string>& args)
 {
     Launch l;
     l.mode = Launch::Mode::Render;
+    l.usage = true; // for every refusal below
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool more = i + 1 < args.size();
@@ -83,7 +84,7 @@ Launch ParseRender(const std::vector<std::string>& args)
             }
         } else {
             l.mode = Launch::Mode::Exit;
-            l.error = "unexpected argument: " + a;
+            l.error = platform::leftover_argument_error(a);
             return l;
         }
     }
@@ -113,10 +114,20 @@ Launch ParseSwitches(const std::vector<std::string>& args)
     if (first == "--render")
         return ParseRender(args);
 
+    // Nothing may follow a complete command line: a misspelt option is refused, not ignored.
+    auto refuseFrom = [&](size_t used, Launch l) {
+        if (used < args.size()) {
+            l.mode = Launch::Mode::Exit;
+            l.error = platform::leftover_argument_error(args[used]);
+        }
+        return l;
+    };
+    l.usage = true; // for every refusal below
     if (MatchOption(first, "c")) {
         l.mode = Launch::Mode::Config;
         l.configFromHost = true;
-        return l;
+        // a window handle after the switch is ignored, an option is not
+        return refuseFrom(args.size() > 1 && !platform::looks_like_switch(args[1]) ? 2 : 1, l);
     }
     l.singleInstance = true;
     if (MatchOption(first, "p")) {
@@ -126,13 +137,13 @@ Launch ParseSwitches(const std::vector<std::string>& args)
             return l;
         }
         l.mode = Launch::Mode::Preview;
-        return l;
+        return refuseFrom(2, l);
     }
     if (MatchOption(first, "s")) {
         l.mode = Launch::Mode::Saver;
-        return l;
+        return refuseFrom(1, l);
     }
-    l.error = "unknown switch: " + first + " (try --help)";
+    l.error = "unknown switch: " + first;
     return l;
 }
 
@@ -168,8 +179,9 @@ Launch ParseLaunch(const std::vector<std::string>& argsIn, bool hosted)
     Launch l;
     if (hosted) {
         l.mode = args.empty() ? Launch::Mode::Saver : Launch::Mode::Exit;
+        l.usage = !args.empty();
         if (!args.empty())
-            l.error = "unexpected argument with a host window: " + args[0];
+            l.error = platform::leftover_argument_error(args[0]);
     } else {
         l = ParseSwitches(args);
     }

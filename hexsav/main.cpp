@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     std::string error;
     std::optional<platform::HostOptions> hostOptions = platform::take_host_options(args, &error);
     if (!hostOptions)
-        return Fail(error);
+        return platform::usage_error("hexsav", error, kUsage);
     bool hosted = hostOptions->target != platform::HostOptions::Target::None;
 
     Launch l = ParseLaunch(args, hosted);

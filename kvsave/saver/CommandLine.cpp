@@ -1,12 +1,31 @@
+// GCC 12 takes the string concatenations below, once libstdc++'s operator+ is inlined, for
+// overlapping copies (GCC bug 105329), a false alarm.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 #include "saver/CommandLine.h"
 
 #include "saver/Settings.h"
+
+#include "platform/setting_options.h"
 
 #include <cctype>
 
 namespace kvsave {
 
 namespace {
+
+// What follows a complete command line is a mistake (a misspelt option in a host's list,
+// say), refused rather than ignored.
+std::optional<SaverCommand> RefuseRest(const std::vector<std::string>& args, size_t used, SaverCommand command,
+                                       std::string* error)
+{
+    if (used >= args.size())
+        return command;
+    *error = platform::leftover_argument_error(args[used]);
+    return std::nullopt;
+}
 
 std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::string* error)
 {
@@ -17,7 +36,7 @@ std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::st
     if (host->target != platform::HostOptions::Target::None) {
         command.mode = SaverCommand::Mode::Host;
         command.host = *host;
-        return command;
+        return RefuseRest(args, 0, command, error);
     }
     if (args.empty())
         return command;
@@ -31,28 +50,32 @@ std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::st
     // The id after the letter: "/p:123", "/p123" or "/p 123".
     std::string id;
     bool hasId = false;
+    bool separateId = false;
     if (first.size() > 2) {
         id = first.substr(first[2] == ':' ? 3 : 2);
         hasId = true;
     } else if (args.size() > 1) {
         id = args[1];
         hasId = true;
+        separateId = true;
     }
     switch (letter) {
     case 's':
         command.mode = SaverCommand::Mode::FullScreen;
-        return command;
+        return RefuseRest(args, 1, command, error);
     case 'a':
         command.mode = SaverCommand::Mode::Password;
-        return command;
-    case 'c':
+        return RefuseRest(args, 1, command, error);
+    case 'c': {
         command.mode = SaverCommand::Mode::Configure;
-        if (hasId) {
-            // The window to keep the dialog above is a courtesy; a bad one is ignored.
-            if (auto parent = platform::parse_window_id(id))
-                command.window = *parent;
-        }
-        return command;
+        // The window to keep the dialog above is a courtesy; a bad one is ignored, but an
+        // option after the switch is not taken for one.
+        if (separateId && platform::looks_like_switch(id))
+            return RefuseRest(args, 1, command, error);
+        if (auto parent = hasId ? platform::parse_window_id(id) : std::nullopt)
+            command.window = *parent;
+        return RefuseRest(args, separateId ? 2 : 1, command, error);
+    }
     case 'p':
     case 'l': {
         if (!hasId) {
@@ -66,7 +89,7 @@ std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::st
         }
         command.mode = SaverCommand::Mode::Preview;
         command.window = *parent;
-        return command;
+        return RefuseRest(args, separateId ? 2 : 1, command, error);
     }
     default:
         *error = "unknown switch \"" + first + "\"";

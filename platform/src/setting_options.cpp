@@ -181,6 +181,16 @@ bool is_long_option(const std::string& arg)
         && ((arg[2] >= 'a' && arg[2] <= 'z') || (arg[2] >= 'A' && arg[2] <= 'Z'));
 }
 
+bool looks_like_switch(const std::string& arg)
+{
+    return arg.size() > 1 && (arg[0] == '-' || arg[0] == '/');
+}
+
+std::string leftover_argument_error(const std::string& arg)
+{
+    return (looks_like_switch(arg) ? "unknown option \"" : "unexpected argument \"") + arg + "\"";
+}
+
 int print_version(const std::string& program)
 {
     std::printf("%s %s\n", program.c_str(), kVersion);

@@ -37,13 +37,6 @@ std::vector<std::string> SampleAnimationPaths()
     return paths;
 }
 
-uint32_t SeedFromTime(const platform::SystemTime& t)
-{
-    auto half = [](int low, int high) { return uint32_t(uint16_t(low)) | uint32_t(uint16_t(high)) << 16; };
-    return half(t.year, t.month) ^ half(t.day_of_week, t.day) ^ half(t.hour, t.minute)
-        ^ half(t.second, t.milliseconds);
-}
-
 CPlayerApp::CPlayerApp()
     : m_nPort(kHandoffPort)
     , m_nPeerPort(kHandoffPort)
@@ -143,7 +136,7 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
     g_bFast = settings.bFast != 0;
     g_bAutoReverse = settings.bAutoReverse != 0;
 
-    platform::srand15(SeedFromTime(platform::system_time()));
+    platform::srand15(platform::fresh_seed());
 
     m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, window_spec);
     if (!m_pMainWnd->Start(pError)) {
@@ -203,14 +196,6 @@ void StopOnSignals(platform::Loop& loop, CPlayerApp& app)
 }
 #endif
 
-void Usage(const std::string& strText)
-{
-    std::fprintf(stderr,
-                 "reelix: unknown command line \"%s\"; use /s to run the saver, /c to configure it "
-                 "(or --root, --window-id ID, --window)\n",
-                 strText.c_str());
-}
-
 const std::string kHelp = std::string(
     "usage: reelix [/s | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
     "  /s              play the configured animation full screen; any input ends it\n"
@@ -253,15 +238,12 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     if (!values)
         return platform::usage_error("reelix", error, kHelp);
     auto host = platform::take_host_options(args, &error);
-    if (!host) {
-        std::fprintf(stderr, "reelix: %s\n", error.c_str());
-        return 2;
-    }
+    if (!host)
+        return platform::usage_error("reelix", error, kHelp);
     const std::string strText = CommandText(args);
     switch (ParseCommand(strText, host->target != platform::HostOptions::Target::None)) {
     case ECommand::Invalid:
-        Usage(strText);
-        return 2;
+        return platform::usage_error("reelix", "unknown command line \"" + strText + "\"", kHelp);
     case ECommand::Configure:
     case ECommand::ConfigureFree:
         if (!values->empty())

@@ -27,7 +27,7 @@ const std::string kUsage = std::string(
     "  tizmo_32 --window-id ID in window ID (decimal or 0x-hex)\n"
     "  tizmo_32 --render OUT.png [--size WxH] [--figure 0..22] [--tile 1..6] [--seed N]\n"
     "                          one picture as a PNG file, no display needed (1920x1080 unless\n"
-    "                          --size; the seed defaults to the time in seconds)\n"
+    "                          --size; without --seed a new seed each run)\n"
     "  tizmo_32 --help         this text\n"
     "  tizmo_32 --version      the program's name and version\n"
     "\n"
@@ -123,7 +123,7 @@ int render(const std::vector<std::string>& args, const TizmoSettings& settings)
     std::string error;
     std::optional<RenderOptions> options = ParseRenderOptions(args, &error);
     if (!options)
-        return fail(error);
+        return platform::usage_error("tizmo_32", error, kUsage);
     const platform::Size size = options->size;
     const std::string& out = options->out;
     auto display = platform::Display::open_headless(size);
@@ -169,7 +169,7 @@ int RunProgram(std::vector<std::string> args)
 
     std::optional<platform::HostOptions> host = platform::take_host_options(args, &error);
     if (!host)
-        return fail("bad window option: " + error);
+        return platform::usage_error("tizmo_32", "bad window option: " + error, kUsage);
     std::string argument_string;
     for (const auto& arg : args) {
         if (platform::is_long_option(arg))

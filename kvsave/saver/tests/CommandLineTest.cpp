@@ -53,6 +53,9 @@ TEST(CommandLine, Errors)
 {
     const std::vector<std::vector<std::string>> cases = {
         {"/p"}, {"/p", "window"}, {"/l", "0"}, {"/x"}, {"s"}, {"--window-id"},
+        // nothing may follow a complete command line: a misspelt option is never ignored
+        {"--root", "--sped", "10"}, {"--window-id", "7", "extra"}, {"/s", "--sped", "10"}, {"-sped", "10"},
+        {"/p", "77", "/s"}, {"/p:77", "x"}, {"/a", "--now"}, {"/c", "--sped"}, {"/c", "12", "--sped"},
     };
     for (const auto& args : cases) {
         std::string error;

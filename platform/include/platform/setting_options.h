@@ -46,6 +46,14 @@ std::string setting_options_usage(const SettingOptions& table);
 // any argument string refuses when it does not know it.
 bool is_long_option(const std::string& arg);
 
+// True when `arg` is a switch or option of any kind ("/x", "-x", "--x"), which a saver
+// does not take for the window id or word that a switch may be followed by.
+bool looks_like_switch(const std::string& arg);
+
+// The reason for refusing `arg`, left over after a complete command line: "unknown option
+// "--sped"" or "unexpected argument "10"".
+std::string leftover_argument_error(const std::string& arg);
+
 // "PROGRAM VERSION" on standard output; the exit code 0.
 int print_version(const std::string& program);
 
