@@ -36,7 +36,7 @@ int RunBuild(const BuildOptions& o)
     size_t saverBytes = 0;
     if (!WriteSaverFile(o.player, scene, titleAndNotice, o.output, &error, &saverBytes))
         return Fail(error);
-    PrintSummary(o.output, doc, scene.size(), saverBytes);
+    PrintSummary(o.output, doc, doc.m_strTitle, scene.size(), saverBytes);
     return 0;
 }
 

@@ -16,7 +16,8 @@ int Fail(const std::string& message)
     return platform::tool::kFailed;
 }
 
-void PrintSummary(const std::string& output, const kvsave::CKvsaveDoc& doc, size_t sceneBytes, size_t saverBytes)
+void PrintSummary(const std::string& output, const kvsave::CKvsaveDoc& doc, const std::string& title, size_t sceneBytes,
+                  size_t saverBytes)
 {
     std::string background;
     if (doc.m_nBackgroundKind == kvsave::kBackgroundGradient)
@@ -30,7 +31,7 @@ void PrintSummary(const std::string& output, const kvsave::CKvsaveDoc& doc, size
         background = "no background";
     size_t sprites = doc.m_sprites.GetCount();
     std::fprintf(platform::tool::summary_stream(output), "%s: \"%s\", %zu sprite%s on %s, %zu bytes of scene, %zu bytes\n",
-                 platform::tool::is_standard_stream(output) ? "standard output" : output.c_str(), doc.m_strTitle.c_str(),
+                 platform::tool::is_standard_stream(output) ? "standard output" : output.c_str(), title.c_str(),
                  sprites, sprites == 1 ? "" : "s", background.c_str(), sceneBytes, saverBytes);
 }
 

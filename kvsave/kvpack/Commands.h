@@ -48,7 +48,8 @@ bool ParseSize(const std::string& text, int* width, int* height);
 // "kvpack: " + message on stderr; returns 1.
 int Fail(const std::string& message);
 
-// The line build and pack print once the saver is written.
-void PrintSummary(const std::string& output, const kvsave::CKvsaveDoc& doc, size_t sceneBytes, size_t saverBytes);
+// The line build and pack print once the saver is written; title: the one it is listed by.
+void PrintSummary(const std::string& output, const kvsave::CKvsaveDoc& doc, const std::string& title, size_t sceneBytes,
+                  size_t saverBytes);
 
 } // namespace kvpack

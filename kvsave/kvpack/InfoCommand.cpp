@@ -8,8 +8,10 @@
 #include "scene/KvsaveDoc.h"
 #include "sprite/Sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <sstream>
 
 namespace kvpack {
@@ -29,6 +31,23 @@ std::string ImageText(const kvsave::DibBlock& b)
     o << kvsave::DibWidth(b) << " x " << kvsave::DibHeight(b) << ", " << kvsave::DibBitCount(b) << " bits, "
       << kvsave::DibNumColors(b) << " colours, " << b.size() << " bytes";
     return o.str();
+}
+
+// What a file that reads as no scene is, when its first bytes say so.
+const char* PictureKind(std::span<const uint8_t> b)
+{
+    auto starts = [&](std::initializer_list<uint8_t> magic) {
+        return b.size() >= magic.size() && std::equal(magic.begin(), magic.end(), b.begin());
+    };
+    if (starts({0x89, 'P', 'N', 'G'}))
+        return "a PNG picture";
+    if (starts({'B', 'M'}))
+        return "a BMP picture";
+    if (starts({'G', 'I', 'F', '8'}))
+        return "a GIF picture";
+    if (starts({0xFF, 0xD8, 0xFF}))
+        return "a JPEG picture";
+    return nullptr;
 }
 
 const char* Name(uint32_t v, std::initializer_list<const char*> names, const char* other)
@@ -102,8 +121,16 @@ int RunInfo(const InfoOptions& o)
     }
     kvsave::CKvsaveDoc doc;
     size_t consumed = 0;
-    if (!doc.LoadFromBytes(scene, &error, &consumed))
+    if (!doc.LoadFromBytes(scene, &error, &consumed)) {
+        if (scene.size() == file.size()) {
+            // Neither a saver nor a scene stream: say so first, the reader's detail after.
+            const char* kind = PictureKind(file);
+            return Fail(path + " is " + (kind ? std::string(kind) + ", " : std::string()) +
+                        "not a kvsave scene or finished saver (kvpack build makes one from pictures; as a scene: " +
+                        error + ")");
+        }
         return Fail(path + ": " + error);
+    }
     out << "scene length: " << consumed << " bytes\n";
     PrintScene(out, doc);
     std::cout << out.str();

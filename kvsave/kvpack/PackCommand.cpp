@@ -16,13 +16,15 @@ int RunPack(const PackOptions& o)
     kvsave::CKvsaveDoc doc;
     if (!doc.LoadFromBytes(scene, &error))
         return Fail(InputName(o.scene) + ": " + error);
+    // The saver is listed and its dialog headed by this title, the scene's own unless given.
+    const std::string title = o.title.value_or(doc.m_strTitle);
     std::string titleAndNotice;
-    if (!MakeTitleAndNotice(o.title.value_or(doc.m_strTitle), o.notice, &titleAndNotice, &error))
+    if (!MakeTitleAndNotice(title, o.notice, &titleAndNotice, &error))
         return Fail(error);
     size_t saverBytes = 0;
     if (!WriteSaverFile(o.player, scene, titleAndNotice, o.output, &error, &saverBytes))
         return Fail(error);
-    PrintSummary(o.output, doc, scene.size(), saverBytes);
+    PrintSummary(o.output, doc, title, scene.size(), saverBytes);
     return 0;
 }
 

@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         "kvpack render FILE|SAVER --size WxH [--ticks N] [--seed N] -o OUT.png");
     renderCommand->add_option("FILE", render.file, "a scene stream or a finished saver (\"-\": standard input)")
         ->required();
-    renderCommand->add_option("--size", render.size, "the screen size")->required()->check(SizeCheck());
+    renderCommand->add_option("--size", render.size, "the screen size")->type_name("WxH")->required()->check(SizeCheck());
     renderCommand->add_option("--ticks", render.ticks, "animation ticks to play first (default 0)")
         ->check(CLI::Range(uint64_t(0), kvpack::kMaxRenderTicks))->type_name("N");
     renderCommand->add_option("--seed", render.seed, "the random seed (default 1)")

@@ -16,6 +16,27 @@
 
 namespace platform::tool {
 
+namespace {
+
+// A command's help names each option's value as the tool does ("--fps N"), without what
+// CLI11 would add to it: the validators' ranges, "REQUIRED", "Excludes: ..." (the
+// descriptions say those in words).
+class ToolFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override
+    {
+        if (!option->get_option_text().empty())
+            return " " + option->get_option_text();
+        if (!option->nonpositional() || option->get_type_size() == 0)
+            return {};
+        std::string value = option->get_type_name();
+        value = value.substr(0, value.find(':'));
+        return value.empty() ? std::string() : " " + value;
+    }
+};
+
+} // namespace
+
 CommandLine::CommandLine(std::string program, std::string description, std::string synopsis)
     : m_program(std::move(program)), m_app(std::move(description), m_program)
 {
@@ -29,6 +50,7 @@ CLI::App* CommandLine::add_command(const std::string& name, const std::string& d
 {
     CLI::App* command = m_app.add_subcommand(name, description);
     command->set_help_flag("-h,--help", "print this help, and exit");
+    command->formatter(std::make_shared<ToolFormatter>());
     m_synopses.emplace_back(command, synopsis);
     return command;
 }
@@ -158,13 +180,20 @@ bool write_all(int fd, std::span<const uint8_t> bytes)
 
 } // namespace
 
+bool output_allowed(const std::string& path, std::string* error)
+{
+    if (is_standard_stream(path) && ::isatty(STDOUT_FILENO)) {
+        *error = "will not write binary data to a terminal: redirect standard output";
+        return false;
+    }
+    return true;
+}
+
 bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool executable, std::string* error)
 {
     if (is_standard_stream(path)) {
-        if (::isatty(STDOUT_FILENO)) {
-            *error = "will not write binary data to a terminal: redirect standard output";
+        if (!output_allowed(path, error))
             return false;
-        }
         // A closed pipe is a write error to report, not a signal that ends the tool quietly.
         std::signal(SIGPIPE, SIG_IGN);
         std::fflush(stdout);

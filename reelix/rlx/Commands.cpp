@@ -173,9 +173,17 @@ std::string Stem(const std::string& path)
 
 int Create(const CreateOptions& o)
 {
+    std::string refused;
+    if (!platform::tool::output_allowed(o.output, &refused)) {
+        std::fprintf(stderr, "rlx create: %s\n", refused.c_str());
+        return 1;
+    }
     PackOptions options = o.pack;
-    if (!o.nameGiven)
-        options.name = platform::tool::is_standard_stream(o.output) ? "" : Stem(o.output);
+    // Unless given, the name of the file written, or with "-" of the first picture read.
+    if (!o.nameGiven) {
+        const std::string& named = platform::tool::is_standard_stream(o.output) ? o.inputs.front() : o.output;
+        options.name = platform::tool::is_standard_stream(named) ? "" : Stem(named).substr(0, kNameLength);
+    }
 
     platform::tool::Progress progress("rlx create");
     std::vector<Image> frames;
@@ -248,8 +256,10 @@ int Main(const std::vector<std::string>& args)
                             ->check(CLI::IsMember({1, 2, 4, 8, 16, 32}))->type_name("1|2|4|8|16|32");
     bool trueColour = false;
     createCommand->add_flag("--true-colour,--true-color", trueColour, "32 bits per pixel")->excludes(depthOption);
-    auto* name = createCommand->add_option("--name", create.pack.name, "the name in the header, up to 12 characters "
-                                                                       "(default: OUT without its extension)");
+    auto* name = createCommand->add_option("--name", create.pack.name, "the name in the header, up to 12 bytes "
+                                                                       "(default: OUT, or with -o - the first INPUT, "
+                                                                       "without its extension, cut to 12)")
+                     ->type_name("NAME");
     createCommand->add_flag("--ping-pong", create.pack.pingPong, "play forward, then backward");
     createCommand->add_flag("--double-width", create.pack.doubleWidth, "show the frames twice as wide");
     createCommand->add_flag("--double-height", create.pack.doubleHeight, "show the frames twice as tall");
@@ -265,6 +275,9 @@ int Main(const std::vector<std::string>& args)
         return Extract(extractPath, extractDir);
     if (std::count(create.inputs.begin(), create.inputs.end(), "-") > 1)
         return line.usage_error("standard input can be one of the inputs, not more");
+    if (create.pack.name.size() > kNameLength)
+        return line.usage_error("--name: at most " + std::to_string(kNameLength) + " bytes fit the header, \"" +
+                                create.pack.name + "\" has " + std::to_string(create.pack.name.size()));
     create.pack.depth = trueColour ? 32 : depth;
     create.nameGiven = name->count() > 0;
     return Create(create);

@@ -85,7 +85,7 @@ bool PackFrames(const std::vector<Image>& frames, const PackOptions& o, reelix::
         all.push_back(&p);
 
     content = reelix::CAnimationContent{};
-    content.strName = o.name.substr(0, 12);
+    content.strName = o.name.substr(0, kNameLength);
     content.nWidth = w;
     content.nHeight = h;
     content.bPingPong = o.pingPong;

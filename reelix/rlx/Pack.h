@@ -11,6 +11,9 @@
 
 namespace rlx {
 
+// The bytes the header holds of an animation's name.
+constexpr size_t kNameLength = 12;
+
 struct PackOptions {
     int depth = 0;          // 0 chooses from the colours used; else 1, 2, 4, 8, 16 or 32
     int fps = 0;            // RATE kind 1

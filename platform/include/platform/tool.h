@@ -56,6 +56,10 @@ private:
 // All of standard input, at most `limit.bytes` (and what memory holds).
 bool read_standard_input(FileLimit limit, std::vector<uint8_t>* bytes, std::string* error);
 
+// False, with the reason, when write_output would refuse `path` before writing a byte
+// ("-" on a terminal): a tool asks first, so that it does no long work for nothing.
+bool output_allowed(const std::string& path, std::string* error);
+
 // Writes `bytes` to `path` through a temporary file beside it and a rename, so a failure
 // leaves nothing behind, with mode 0755 when `executable`. "-" writes standard output,
 // unless that is a terminal. The error names the file.

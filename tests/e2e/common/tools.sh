@@ -62,6 +62,14 @@ check 2 - "^rlx create: --fps excludes --interval" "$rlx" create -o x.rlx --fps 
 check 2 - "^rlx create: standard input can be one of the inputs" "$rlx" create -o x.rlx - -
 check 1 - "^rlx create: missing.png" "$rlx" create -o x.rlx missing.png
 check 2 - "^rlx extract: DIR is required" "$rlx" extract anim.rlx
+check 2 - "^rlx create: --name: at most 12 bytes" "$rlx" create -o x.rlx --name ABCDEFGHIJKLM small.png
+check 1 - "^kvpack: small.png is a PNG picture, not a kvsave scene" "$kvpack" info small.png
+check 1 - "^kvpack: scene.txt is not a kvsave scene" "$kvpack" info scene.txt
+# A command's help names the values, not CLI11's types, ranges and exclusions.
+for command in "$rlx create" "$rlx extract" "$kvpack build" "$kvpack render" "$kvpack pack"; do
+    $command --help >out.log 2>&1 || e2e_fail "$command --help failed"
+    ! grep -E "REQUIRED|Excludes|:INT|:\{|TEXT" out.log || e2e_fail "$command --help shows raw lines"
+done
 [ ! -e x.rlx ] && [ ! -e x ] || e2e_fail "a failed run left its output behind"
 [ "$failures" = 0 ] || e2e_fail "$failures command lines misbehaved"
 
@@ -74,6 +82,8 @@ cmp -s piped.rlx anim.rlx || { "$rlx" info piped.rlx >/dev/null || e2e_fail "the
 grep -q "24 x 16 pixels" info.log || e2e_fail "rlx info - read the wrong thing: $(cat info.log)"
 "$rlx" extract - frames <piped.rlx >/dev/null || e2e_fail "rlx extract - failed"
 [ "$(compare -metric AE small.png frames/frame-0000.png null: 2>&1)" = 0 ] || e2e_fail "the frame came back changed"
+"$rlx" create -o - small.png >named.rlx 2>/dev/null || e2e_fail "rlx create -o - small.png failed"
+"$rlx" info named.rlx | grep -q '^name: "small"$' || e2e_fail "-o - lost the name: $("$rlx" info named.rlx | grep name)"
 
 "$kvpack" build - -o - --player "$player" <scene.txt >piped-saver 2>build.err || e2e_fail "kvpack build - -o - failed"
 grep -q '^standard output: "Poisson", 0 sprites on a solid colour' build.err || e2e_fail "no build summary: $(cat build.err)"
@@ -83,6 +93,8 @@ grep -q 'solid colour: #204060' info.log || e2e_fail "the colour does not read a
 "$kvpack" extract - -o - <piped-saver >scene.kvs || e2e_fail "kvpack extract - -o - failed"
 "$kvpack" pack --scene - --title Autre -o - --player "$player" <scene.kvs >repacked 2>/dev/null || e2e_fail "kvpack pack --scene - failed"
 "$kvpack" info repacked | grep -q 'title and notice: "Autre"' || e2e_fail "pack from standard input lost the title"
+"$kvpack" pack --scene scene.kvs --title Autre -o repacked2 --player "$player" >pack.out || e2e_fail "kvpack pack failed"
+grep -q '^repacked2: "Autre", 0 sprites' pack.out || e2e_fail "pack does not report the new title: $(cat pack.out)"
 "$kvpack" render - --size 32x24 -o - <piped-saver >render.png || e2e_fail "kvpack render - -o - failed"
 [ "$(identify -format %wx%h render.png)" = 32x24 ] || e2e_fail "render -o - wrote no 32x24 PNG"
 "$kvpack" build scene.txt -o built --player "$player" >build.out || e2e_fail "build failed"
@@ -92,6 +104,10 @@ grep -q '^built: "Poisson", 0 sprites on a solid colour, [0-9]* bytes of scene, 
 # Binary output is not written to a terminal.
 status=0; script -qec "$kvpack extract saver -o -" /dev/null >tty.log 2>&1 || status=$?
 [ "$status" = 1 ] && grep -q "terminal" tty.log || e2e_fail "binary output went to a terminal (exit $status): $(cat tty.log)"
+# ... and refused before any work: the picture that is missing is never looked for.
+status=0; script -qec "$rlx create -o - missing.png" /dev/null >tty.log 2>&1 || status=$?
+[ "$status" = 1 ] && grep -q "terminal" tty.log && ! grep -q missing tty.log \
+    || e2e_fail "rlx create -o - to a terminal (exit $status): $(cat tty.log)"
 
 # Progress: on a terminal a line that rewrites itself, and nothing of it in a log.
 for i in 0 1 2; do convert -seed "$i" -size 320x200 plasma:fractal "big-$i.png"; done

@@ -9,6 +9,8 @@ host=$(e2e_host_window 160x120)
 # Each mode, as its switches before the misspelt option ("-" for none).
 modes=("-" "/s" "/p $host" "/l $host" "/c" "/c:$host" "/a" "--root" "--window-id $host" "--window")
 failures=0
+"$(e2e_bin kvsave-sample)" --help | head -n1 | grep -q "^usage: kvsave-sample " \
+    || e2e_fail "kvsave-sample's usage does not name it"
 for program in tizmo_32 kvsave-sample hexsav reelix; do
     bin="$(e2e_bin "$program")"
     usage_line="$("$bin" --help | head -n1)"
