@@ -10,8 +10,9 @@ namespace {
 const char kPlayerNote[] = "PLAYER defaults to the kvsave next to kvpack.";
 const char kDescriptionNote[] =
     "PLAYER defaults to the kvsave next to kvpack. Title and notice share 60 characters,\n"
-    "the bar between them included. The description format is in kvsave/kvpack/README.md;\n"
-    "in short:\n"
+    "the bar between them included. The description format is in man kvpack and, in\n"
+    "full, in /usr/share/doc/classic-savers/kvpack.md (kvsave/kvpack/README.md in the\n"
+    "sources); in short:\n"
     "\n"
     "  title ORCHID1\n"
     "  notice Made with kvpack\n"
