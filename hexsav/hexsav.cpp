@@ -65,7 +65,9 @@ Launch ParseRender(const std::vector<std::string>& args)
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool more = i + 1 < args.size();
-        if (a == "--render" && more && l.renderPath.empty()) {
+        if (a == "--render" && l.renderPath.empty()) {
+            if (!more)
+                break; // no file: said below
             l.renderPath = args[++i];
         } else if (a == "--size" && more) {
             const std::string& v = args[++i];

@@ -260,12 +260,18 @@ TEST(CommandLine, SettingsOptions)
     EXPECT_EQ(hosted.mode, Launch::Mode::Saver);
     EXPECT_EQ(stored(hosted), "Speed=3");
     EXPECT_EQ(ParseLaunch({"/s"}, true).mode, Launch::Mode::Exit) << "a host window takes no switch";
+    EXPECT_TRUE(ParseLaunch({"--sped", "3"}, true).usage);
+    EXPECT_EQ(ParseLaunch({"/c:1234"}).mode, Launch::Mode::Config) << "the host's window id is ignored";
+    EXPECT_EQ(ParseLaunch({"/c", "1234"}).mode, Launch::Mode::Config);
     EXPECT_EQ(ParseLaunch({"--version"}).mode, Launch::Mode::Version);
 
     for (auto bad : {std::vector<std::string> {"/s", "--model", "pyramid"}, {"/s", "--speed", "0"}, {"/s", "--speed", "11"},
                      {"/s", "--size", "640x480"}, {"/s", "--front", "24"}, {"/s", "--back", "Plaid"},
                      {"/s", "--surface"}, {"/s", "--texture-quality", "low"}, {"/s", "--shadow=0"},
-                     {"/c", "--model", "cube"}, {"--model", "cube"}}) {
+                     {"/c", "--model", "cube"}, {"--model", "cube"},
+                     // nothing may follow a complete command line: a misspelt option is refused
+                     {"/s", "--sped", "3"}, {"-sped", "3"}, {"/p", "12", "extra"}, {"/c", "--sped"},
+                     {"/c", "12", "--sped"}, {"--bogus", "x"}, {"--render", "a.png", "--sped"}}) {
         Launch l = ParseLaunch(bad);
         EXPECT_EQ(l.mode, Launch::Mode::Exit) << bad[1];
         EXPECT_TRUE(l.usage) << bad[1];
