@@ -57,6 +57,15 @@ void HeadlessWindow::inject(const Event& event)
     });
 }
 
+void HeadlessWindow::resize(Size size)
+{
+    m_image = Image(size.width, size.height, PixelFormat::Xrgb32);
+    Event resized;
+    resized.type = EventType::Resize;
+    resized.size = size;
+    inject(resized);
+}
+
 void HeadlessWindow::request_close()
 {
     Event close;

@@ -174,3 +174,19 @@ TEST(SaverWindow, HostWindowPlaysAtItsOwnSize)
     EXPECT_EQ(run.saver->Scene().GetSceneWidth(), size.width);
     EXPECT_EQ(run.saver->Scene().GetSceneHeight(), size.height);
 }
+
+TEST(SaverWindow, HostWindowResizedPlaysAtTheNewSize)
+{
+    SaverRun run(SaverWindow::Kind::Host, platform::WindowKind::Child);
+    for (platform::Size size : {platform::Size {800, 600}, platform::Size {160, 120}}) {
+        run.window->resize(size);
+        run.display.loop().pump();
+        const kvsave::CSceneWnd& scene = run.saver->Scene();
+        EXPECT_EQ(scene.GetSceneWidth(), size.width);
+        EXPECT_EQ(scene.GetSceneHeight(), size.height);
+        ASSERT_NE(scene.GetBackground(), nullptr);
+        EXPECT_EQ(scene.GetBackground()->GetWidth(), size.width);
+        EXPECT_TRUE(scene.GetDirty().IsEmpty()) << "the whole new picture is on the window";
+        EXPECT_EQ(run.Pixel(size.width - 1, size.height - 1), 0x0000FFu) << size.width;
+    }
+}

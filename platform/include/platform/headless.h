@@ -27,6 +27,8 @@ public:
     const WindowSpec& window_spec() const { return m_spec; }
     // Queued like real input: the event reaches the handler from the loop (run or pump).
     void inject(const Event& event);
+    // As a host resizing its window: a black picture of the new size, then a Resize event.
+    void resize(Size size);
     int blit_count() const { return m_blits; }
 
 private:
