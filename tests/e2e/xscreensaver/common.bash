@@ -83,8 +83,10 @@ fade:		False
 unfade:		False
 dpmsEnabled:	False
 grabDesktopImages: False
+programs:
 XS
     # The list comes from the helper the install offers users, so the host reads its output.
+    # (The empty list above, which it fills: without one it would start from the system's.)
     # (kvpack, which names a kvpack saver after its scene, as installed: on the PATH)
     PATH="$E2E_BUILD_DIR/bin:$PATH" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
         || e2e_fail "add-to-xscreensaver failed"
