@@ -88,7 +88,8 @@ XS
     # The list comes from the helper the install offers users, so the host reads its output.
     # (The empty list above, which it fills: without one it would start from the system's.)
     # (kvpack, which names a kvpack saver after its scene, as installed: on the PATH)
-    PATH="$E2E_BUILD_DIR/bin:$PATH" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
+    # (and the panels as installed, so it writes none beside the build's kvsave-sample)
+    PATH="$E2E_BUILD_DIR/bin:$PATH" SAVERS_CONFIGDIR="$E2E_SOURCE_DIR/packaging/xscreensaver" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
         || e2e_fail "add-to-xscreensaver failed"
     grep -q "$HOST_BIN --root" "$HOST_HOME/.xscreensaver" || e2e_fail "add-to-xscreensaver wrote no line"
     sed -i "s|$HOST_BIN --root|$HOST_BIN $HOST_ARGS|" "$HOST_HOME/.xscreensaver"
