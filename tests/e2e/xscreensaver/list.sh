@@ -151,6 +151,11 @@ run --remove reelix >"$E2E_TMP/out"
 [ "$(grep -c '^removed: ' "$E2E_TMP/out")" = 1 ] || e2e_fail "--remove reelix: $(cat "$E2E_TMP/out")"
 [ "$(entries_of tizmo_32)" = 1 ] || e2e_fail "--remove reelix took TIZMO out"
 grep -q 'reelix --root' "$E2E_TMP/list" && e2e_fail "--remove reelix left it"
+# A link (to one's dotfiles) stays a link; its target changes.
+printf 'programs:\t\\\n\tmaze -root\t\\n\n' >"$E2E_TMP/real"
+ln -sf real "$E2E_TMP/link"
+SAVERS_HACKDIR="$hack" bash "$tool" --file "$E2E_TMP/link" tizmo_32 >/dev/null
+[ -L "$E2E_TMP/link" ] && grep -q "$hack/tizmo_32 --root" "$E2E_TMP/real" || e2e_fail "the link was replaced, or its target not changed"
 run --version | grep -q '^savers-add-to-xscreensaver ' || e2e_fail "no --version"
 
 # A kvpack saver of one's own: its Settings panel is written beside it, titled with the
