@@ -3,8 +3,9 @@
 # The real xscreensaver-settings reads our .xml files: a saver's Settings panel shows its
 # controls, a change there reaches the saver's command line, and the preview runs it.
 # hexsav: "Model: Cube" previews the cube; tizmo_32: "Hide figure name" passes --no-name;
-# a kvpack saver of one's own: the panel the helper writes for it passes --speed. Each panel is titled with the saver's own name (hexsav's "Zindor", the
-# scene's title for a kvpack saver). The panel reads the descriptions only from
+# a kvpack saver of one's own: the panel the helper writes for it passes --speed. Each
+# panel is titled with the saver's own name (hexsav's "Zindor", the scene's title for a
+# kvpack saver). The panel reads the descriptions only from
 # /usr/share/xscreensaver/config, so the test lends it ours in a private mount namespace: it needs root.
 # HOST_SHOT_DIR=DIR keeps the screenshots, to look at.
 if [ -z "${E2E_PRIVATE_MOUNTS:-}" ]; then
