@@ -52,9 +52,11 @@ int du_y(int du) { return int(du * kBaseY * scale() / 8); }
 int points_to_pixels(int points) { return int(points * 96 * scale() / 72 + 0.5); }
 
 // Task bars tell the dialogs apart by their WM_CLASS: the program's name, not "FLTK".
+// Windows FLTK makes by itself (the file chooser) take it too.
 void name_window(Fl_Window* window)
 {
     static const std::string name = program_name();
+    Fl_Window::default_xclass(name.c_str());
     window->xclass(name.c_str());
 }
 
