@@ -20,7 +20,8 @@ const std::string kUsage = std::string(
     "  --window        run in an ordinary window (Escape ends it)\n"
     "Options, for this run only (never written to the file); not with /c:\n")
     + platform::setting_options_usage(SettingOptions()) +
-    "Without them, the saver and --render use the stored options:\n"
+    "Without them, the saver and --render use the stored options (not under XScreenSaver,\n"
+    "with --root or $XSCREENSAVER_WINDOW, where the built-in defaults hold):\n"
     "${XDG_CONFIG_HOME:-$HOME/.config}/Tremwell/Zindor.ini, section [Config]: Model, Surface\n"
     "Style, Texture Quality, Texture Type, Bitmap File, Front Color, Back Color, Speed, Size,\n"
     "Shadow, Ground. The default is a solid silver and gold star; --surface texture shows the\n"

@@ -142,6 +142,8 @@ int main(int argc, char** argv)
     case Launch::Mode::Saver: break;
     }
 
+    if (platform::hosted_by_xscreensaver(*hostOptions))
+        platform::Profile::read_no_stored_settings();
     std::unique_ptr<platform::Display> display = platform::Display::open(&error);
     if (!display)
         return Fail(error);

@@ -53,7 +53,8 @@ std::string Usage()
         "For this run, with any of the above but /c (never written to the file):\n")
         + platform::setting_options_usage(kvsave::SettingOptions()) +
         "Otherwise the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/kvsave/kvss.ini,\n"
-        "section [settings]: speed (1 to 100, 100 the fastest).\n";
+        "section [settings]: speed (1 to 100, 100 the fastest). Under XScreenSaver (--root, or\n"
+        "$XSCREENSAVER_WINDOW set) the file is not read: the speed is 100 unless --speed says.\n";
 }
 
 int Configure(uintptr_t parent)
@@ -68,6 +69,8 @@ int Configure(uintptr_t parent)
 
 int Play(const kvsave::SaverCommand& command)
 {
+    if (platform::hosted_by_xscreensaver(command.host))
+        platform::Profile::read_no_stored_settings();
     platform::Profile profile = kvsave::SettingsProfile();
     profile.set_overrides(command.settings);
     const int speed = kvsave::ReadSpeed(profile);

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -204,6 +206,143 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
             bool named = xml.find("\"--" + o.name + " ") != std::string::npos || xml.find("\"--" + o.name + "\"") != std::string::npos
                 || (!o.off.empty() && xml.find("\"--" + o.off + "\"") != std::string::npos);
             EXPECT_TRUE(named) << "--" << o.name << " has no control";
+        }
+    }
+}
+
+namespace {
+
+// The settings a saver runs with, read from `profile`, as one line to compare.
+using Reader = std::string (*)(const platform::Profile&);
+
+std::string TizmoRead(const platform::Profile& p)
+{
+    tizmo::TizmoSettings s = tizmo::ReadSettings(p);
+    return "delay " + std::to_string(s.Delay) + " zmax " + std::to_string(s.Zmax) + " zmin " + std::to_string(s.Zmin)
+        + " name " + std::to_string(s.Name);
+}
+
+std::string KvsaveRead(const platform::Profile& p) { return "speed " + std::to_string(kvsave::ReadSpeed(p)); }
+
+std::string HexsavRead(const platform::Profile& p)
+{
+    StoredSettings s = ReadStoredSettings(p);
+    int v[] = {s.iBackColor, s.iFrontColor, s.iSurface, s.iTexQuality, s.iTexStyle, s.bShadow, s.bGround, s.iSpeed, s.iSize, s.iModel};
+    std::string line;
+    for (int x : v)
+        line += std::to_string(x) + " ";
+    return line + "bitmap '" + s.strBitmapFile + "'";
+}
+
+std::string ReelixRead(const platform::Profile& p)
+{
+    reelix::CSettings s = reelix::ReadSaverSettings(p);
+    return "film '" + s.strFile + "' bouncing " + std::to_string(s.bBouncing) + " fast " + std::to_string(s.bFast)
+        + " reverse " + std::to_string(s.bAutoReverse) + " left '" + s.strLeft + "' right '" + s.strRight + "'";
+}
+
+struct Panel {
+    const char* description;
+    const platform::SettingOptions& table;
+    Reader read;
+};
+
+const Panel kPanels[] = {
+    {"tizmo_32", tizmo::SettingOptions(), TizmoRead},
+    {"kvsave-sample", kvsave::SettingOptions(), KvsaveRead},
+    {"hexsav", SettingOptions(), HexsavRead},
+    {"reelix", reelix::SettingOptions(), ReelixRead},
+};
+
+std::string Attribute(const Element& e, const char* key)
+{
+    auto it = e.attributes.find(key);
+    return it == e.attributes.end() ? std::string() : it->second;
+}
+
+// What XScreenSaver's panel passes when every control shows its default (measured with
+// xscreensaver-settings 6.06): a number at its default, a boolean with both arguments
+// unticked, a select's first option. Numbers at their default are not passed at all by
+// the panel; they are here, so that their value is checked too.
+std::vector<std::string> DefaultArguments(const std::vector<Element>& elements)
+{
+    std::vector<std::string> args;
+    bool first_option = false;
+    for (const Element& e : elements) {
+        std::string line;
+        if (e.tag == "number") {
+            line = Attribute(e, "arg");
+            line.replace(line.find('%'), 1, Attribute(e, "default"));
+        } else if (e.tag == "boolean") {
+            line = Attribute(e, "arg-unset");
+        } else if (e.tag == "select") {
+            first_option = true;
+        } else if (e.tag == "option" && first_option) {
+            line = Attribute(e, "arg-set");
+            first_option = false;
+        }
+        for (const std::string& w : Words(line))
+            args.push_back(w);
+    }
+    return args;
+}
+
+} // namespace
+
+// Under XScreenSaver no settings file is read, so the panel's defaults must be the
+// saver's own: what the panel shows before anything is changed is what runs.
+TEST(XmlOptions, PanelDefaultsAreTheBuiltInDefaults)
+{
+    const platform::Profile none(std::filesystem::path(SAVERS_XML_DIR) / "no such settings file.ini");
+    for (const Panel& panel : kPanels) {
+        SCOPED_TRACE(panel.description);
+        std::vector<std::string> args = DefaultArguments(Elements(ReadDescription(panel.description)));
+        std::string error;
+        auto values = platform::take_setting_options(args, panel.table, &error);
+        ASSERT_TRUE(values) << error;
+        EXPECT_TRUE(args.empty()) << Join(args);
+        platform::Profile defaults = none;
+        defaults.set_overrides(*values);
+        EXPECT_EQ(panel.read(defaults), panel.read(none));
+    }
+}
+
+// Every value of every setting has its control, and each control passes its value: a
+// boolean both ways, every option of a select (the default one too), every choice and
+// both sides of every flag.
+TEST(XmlOptions, EveryValueCanBeChosenAndIsPassed)
+{
+    for (const Panel& panel : kPanels) {
+        SCOPED_TRACE(panel.description);
+        std::vector<Element> elements = Elements(ReadDescription(panel.description));
+        std::vector<std::string> passed;
+        for (const Element& e : elements) {
+            if (e.tag == "boolean") {
+                EXPECT_FALSE(Attribute(e, "arg-set").empty()) << Attribute(e, "id");
+                EXPECT_FALSE(Attribute(e, "arg-unset").empty()) << Attribute(e, "id");
+            }
+            if (e.tag == "option") {
+                EXPECT_FALSE(Attribute(e, "arg-set").empty()) << "option " << Attribute(e, "id") << " passes nothing";
+            }
+            for (const char* key : {"arg-set", "arg-unset"})
+                if (!Attribute(e, key).empty())
+                    passed.push_back(Attribute(e, key));
+        }
+        auto offered = [&](const std::string& line) {
+            return std::find(passed.begin(), passed.end(), line) != passed.end();
+        };
+        for (const platform::SettingOption& o : panel.table) {
+            if (o.kind == platform::SettingOption::Kind::Flag) {
+                EXPECT_TRUE(offered("--" + o.name)) << "--" << o.name;
+                EXPECT_TRUE(offered("--" + o.off)) << "--" << o.off;
+            } else if (o.kind == platform::SettingOption::Kind::Choice) {
+                for (std::string c : o.choices) {
+                    // as the panel spells a material: "Black plastic" is black-plastic
+                    for (char& ch : c)
+                        ch = ch == ' ' ? '-' : char(std::tolower(static_cast<unsigned char>(ch)));
+                    EXPECT_TRUE(offered("--" + o.name + " " + c)) << "--" << o.name << " " << c;
+                }
+            }
         }
     }
 }

@@ -3,6 +3,8 @@
 #include "platform/dialog.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -294,6 +296,33 @@ void Dialog::changed(int id)
 {
     if (m_view)
         m_view->refresh(id);
+}
+
+double dialog_scale_from_resources(const std::string& resources)
+{
+    double dpi = 0;
+    size_t at = 0;
+    while (at < resources.size()) {
+        size_t end = resources.find('\n', at);
+        std::string line = resources.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? resources.size() : end + 1;
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 7, "Xft.dpi") != 0)
+            continue;
+        size_t colon = line.find_first_not_of(" \t", start + 7);
+        if (colon == std::string::npos || line[colon] != ':')
+            continue;
+        // The last one wins, as in the resource database.
+        char* stop = nullptr;
+        std::string value = line.substr(colon + 1);
+        double v = std::strtod(value.c_str(), &stop);
+        if (stop != value.c_str() && v == v)
+            dpi = v;
+    }
+    if (!(dpi > 0))
+        return 1.0;
+    double quarters = std::floor(dpi / 96.0 * 4.0 + 0.5);
+    return std::clamp(quarters, 4.0, 16.0) / 4.0;
 }
 
 } // namespace platform

@@ -32,12 +32,33 @@ namespace platform {
 
 namespace {
 
-// Base units of the 8-point dialog font (MS Sans Serif 8 on Windows: 6 x 13).
+// The desktop's scale (Xft.dpi / 96), read once the display is open; 1 before.
+double scale()
+{
+    static double known = 0;
+    if (known == 0 && fl_display) {
+        const char* resources = XResourceManagerString(fl_display);
+        known = dialog_scale_from_resources(resources ? resources : "");
+    }
+    return known == 0 ? 1.0 : known;
+}
+
+// Base units of the 8-point dialog font (MS Sans Serif 8 on Windows: 6 x 13), at 96 dpi;
+// templates and fonts grow with the desktop's scale.
 constexpr int kBaseX = 6;
 constexpr int kBaseY = 13;
-int du_x(int du) { return du * kBaseX / 4; }
-int du_y(int du) { return du * kBaseY / 8; }
-int points_to_pixels(int points) { return (points * 96 + 36) / 72; }
+int du_x(int du) { return int(du * kBaseX * scale() / 4); }
+int du_y(int du) { return int(du * kBaseY * scale() / 8); }
+int points_to_pixels(int points) { return int(points * 96 * scale() / 72 + 0.5); }
+
+// Task bars tell the dialogs apart by their WM_CLASS: the program's name, not "FLTK".
+// Windows FLTK makes by itself (the file chooser) take it too.
+void name_window(Fl_Window* window)
+{
+    static const std::string name = program_name();
+    Fl_Window::default_xclass(name.c_str());
+    window->xclass(name.c_str());
+}
 
 bool open_display()
 {
@@ -87,9 +108,9 @@ Fl_Font fltk_font(const std::string& family, bool bold, bool italic)
 int dialog_font_size(Fl_Font font, int points)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    const double base = kBaseX * points / 8.0;
+    const double base = kBaseX * points / 8.0 * scale();
     int size = points_to_pixels(points);
-    for (; size > 6; --size) {
+    for (; size > int(6 * scale()); --size) {
         fl_font(font, size);
         if (fl_width(alphabet) / 52.0 <= base)
             break;
@@ -583,6 +604,7 @@ private:
         m_font_size = dialog_font_size(m_font, t.font_points > 0 ? t.font_points : 8);
         m_window = new DialogWindow(du_x(t.cx), du_y(t.cy), *this);
         m_window->copy_label(t.caption.c_str());
+        name_window(m_window);
         m_window->size_range(m_window->w(), m_window->h(), m_window->w(), m_window->h());
         m_window->set_modal();
         m_window->callback(on_window_close, this);
@@ -637,7 +659,7 @@ private:
         }
         case ControlKind::ComboBox: {
             // The template's height is that of the dropped list; the closed box fits the font.
-            auto* choice = new Fl_Choice(x, y, w, std::min(h, m_font_size + 10));
+            auto* choice = new Fl_Choice(x, y, w, std::min(h, m_font_size + int(10 * scale())));
             choice->callback(on_choice, this);
             return choice;
         }
@@ -785,6 +807,9 @@ private:
                 *out++ = uint8_t(rgb);
             }
         c.image = std::make_unique<Fl_RGB_Image>(c.pixels.data(), image.width(), image.height(), 3);
+        if (scale() != 1.0) // a picture grows with the dialog around it
+            c.image.reset(static_cast<Fl_RGB_Image*>(
+                c.image->copy(int(image.width() * scale() + 0.5), int(image.height() * scale() + 0.5))));
         box->image(c.image.get());
     }
 
@@ -945,7 +970,7 @@ void show_message_window(const std::string& text, const std::string& caption, ui
 
     // As wide as Windows makes its boxes at most, and never wider than the screen.
     const int margin = du_x(7), gap = du_y(7), button_w = du_x(50), button_h = du_y(14);
-    const int frame = 32; // room for a window manager's title bar and borders
+    const int frame = int(32 * scale()); // room for a window manager's title bar and borders
     int text_limit = std::max(button_w, std::min(du_x(280), sw - 2 * margin - frame));
     std::vector<std::string> lines = wrap_lines(text, text_limit);
     int line_h = fl_height();
@@ -969,6 +994,7 @@ void show_message_window(const std::string& text, const std::string& caption, ui
 
     MessageWindow window(x, y, w, h);
     window.copy_label(caption.c_str());
+    name_window(&window);
     std::string shown = label_text(label);
     Fl_Box box(margin, margin, w - 2 * margin, text_h);
     box.label(shown.c_str());

@@ -80,6 +80,12 @@ std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std
     return options;
 }
 
+bool hosted_by_xscreensaver(const HostOptions& options)
+{
+    const char* env = std::getenv("XSCREENSAVER_WINDOW");
+    return options.target == HostOptions::Target::Root || (env && *env);
+}
+
 WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback)
 {
     WindowSpec window_spec = std::move(fallback);

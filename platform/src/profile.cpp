@@ -137,6 +137,12 @@ bool has_line_break(const std::string& s)
 
 } // namespace
 
+namespace {
+bool g_noStoredSettings = false;
+}
+
+void Profile::read_no_stored_settings() { g_noStoredSettings = true; }
+
 Profile Profile::registry(std::string key)
 {
     Profile p(std::filesystem::path("HKEY_CURRENT_USER") / key);
@@ -147,6 +153,8 @@ Profile Profile::registry(std::string key)
 // The stored value of a key, from the file or the registry.
 std::optional<std::string> Profile::stored(const std::string& section, const std::string& key) const
 {
+    if (g_noStoredSettings)
+        return std::nullopt;
     if (in_registry())
         return registry_read(m_registryKey, section, key);
     std::optional<std::string_view> v = find_value(text(), section, key);

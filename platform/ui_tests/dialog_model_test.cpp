@@ -380,3 +380,29 @@ TEST_F(NoDisplay, FileChooserGivesNothing)
 {
     EXPECT_FALSE(choose_open_file("Open", {{"Animation files (*.rlx)", "*.rlx"}}));
 }
+
+TEST(DialogScale, FollowsXftDpiToTheNearestQuarter)
+{
+    const struct {
+        const char* resources;
+        double scale;
+    } cases[] = {
+        {"", 1.0},
+        {"Xft.antialias:\t1\n", 1.0},
+        {"Xft.dpi:\t96\n", 1.0},
+        {"Xft.dpi:\t144\n", 1.5},
+        {"Xft.dpi:\t192\n", 2.0},
+        {"Xft.dpi: 190\nXft.hinting: 1\n", 2.0},    // rounded
+        {"Xft.antialias:\t1\nXft.dpi:\t120", 1.25}, // last line, no line break
+        {"Xft.dpi:\t192\nXft.dpi:\t144\n", 1.5},    // the later one holds
+        {"Xft.dpi:\t72\n", 1.0},                    // never smaller than the templates
+        {"Xft.dpi:\t100000\n", 4.0},
+        {"Xft.dpi:\t-5\n", 1.0},
+        {"Xft.dpi:\tnan\n", 1.0},
+        {"Xft.dpi:\tlarge\n", 1.0},
+        {"Xft.dpis:\t192\n", 1.0},
+        {"*dpi:\t192\nXXft.dpi:\t192\n", 1.0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::dialog_scale_from_resources(c.resources), c.scale) << c.resources;
+}

@@ -209,6 +209,8 @@ const std::string kHelp = std::string(
     + platform::setting_options_usage(SettingOptions()) +
     "Without them the settings file holds: ${XDG_CONFIG_HOME:-$HOME/.config}/reelix/Reelix.ini:\n"
     "  [Film] Name; [Config] Bouncing, Fast, AutoReverse; [Network] Left, Right.\n"
+    "Under XScreenSaver (--root, or $XSCREENSAVER_WINDOW set) the file is not read: the\n"
+    "built-in defaults (the sample, wandering, no neighbours) hold unless an option says.\n"
     "With no animation configured, or one it cannot play, the bundled sample plays.\n"
     "Neighbours take the picture over UDP port 15878.\n";
 
@@ -253,6 +255,8 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         break;
     }
 
+    if (platform::hosted_by_xscreensaver(*host))
+        platform::Profile::read_no_stored_settings();
     platform::Profile profile = SettingsProfile();
     profile.set_overrides(*values);
     CSettings settings = ReadSaverSettings(profile);

@@ -35,7 +35,8 @@ const std::string kUsage = std::string(
     + platform::setting_options_usage(SettingOptions()) +
     "\n"
     "Any other argument string also runs the saver full screen; an unknown --option is refused.\n"
-    "Without those options, the saver and --render read the settings file:\n"
+    "Without those options, the saver and --render read the settings file (but not under\n"
+    "XScreenSaver, with --root or $XSCREENSAVER_WINDOW: the built-in defaults hold there):\n"
     "${XDG_CONFIG_HOME:-$HOME/.config}/tizmo_32/tizmoscr.ini, section [Settings]:\n"
     "  Delay (seconds between pictures, 10), Zmax (63), Zmin (0), Name (1: show the figure's title).\n";
 
@@ -196,6 +197,8 @@ int RunProgram(std::vector<std::string> args)
     full.class_name = kSaverTitle;
     platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, full);
     app.threads = saver_threads();
+    if (platform::hosted_by_xscreensaver(*host))
+        platform::Profile::read_no_stored_settings();
     app.settings = ReadSettings(profile);
     int code = app.RunSaver(*display, window_spec, &error);
     if (code != 0 && !error.empty())

@@ -182,6 +182,11 @@ void message_box(const std::string& text, const std::string& caption, uintptr_t 
 void set_message_boxes(bool shown);
 bool message_boxes_shown();
 
+// The scale of the dialogs under X: the desktop's Xft.dpi / 96, from the X resources
+// (the RESOURCE_MANAGER text, "Xft.dpi: 192" among its lines), to the nearest quarter and
+// from 1 to 4, so 144 dpi gives 1.5 and 192 dpi 2. 1 when the resources name no dpi.
+double dialog_scale_from_resources(const std::string& resources);
+
 // A file-open dialog. filters: (description, pattern) pairs such as ("Animations", "*.rlx").
 // nullopt when cancelled or when no display can be opened.
 std::optional<std::string> choose_open_file(const std::string& title,

@@ -23,6 +23,11 @@ struct HostOptions {
 // reason in *error, for a malformed one (a missing or unreadable window id).
 std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std::string* error);
 
+// True when XScreenSaver runs the saver: --root, or $XSCREENSAVER_WINDOW set (its
+// preview passes --window-id as well). Its settings then come from the command line and
+// the built-in defaults only (Profile::read_no_stored_settings).
+bool hosted_by_xscreensaver(const HostOptions& options);
+
 // "123", "0x7b" or "0X7B"; nullopt for anything else, zero and overflow included.
 std::optional<uintptr_t> parse_window_id(const std::string& text);
 

@@ -57,6 +57,12 @@ public:
 
     const std::filesystem::path& file() const { return m_file; }
 
+    // From now on no Profile of this process reads its file or key: every read answers
+    // the overrides or the fallback. A saver under XScreenSaver takes its settings from
+    // the command line and its built-in defaults only, so the panel shows what runs.
+    // Writes are unchanged.
+    static void read_no_stored_settings();
+
     // Values the reads return in place of the file's (a run's command-line options, a
     // later one for the same key winning). Writes go to the file and never see them.
     void set_overrides(std::vector<SettingValue> values) { m_overrides = std::move(values); }

@@ -10,18 +10,15 @@ e2e_xvfb 800x600
 # Only the hexsav of this test's display: others of the same build may run beside it.
 host_saver_pids() {
     local pid
-    for pid in $(pgrep -f -x "$HOST_BIN --root" 2>/dev/null); do
+    for pid in $(pgrep -f -x "$HOST_BIN $HOST_ARGS" 2>/dev/null); do
         tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -Eqx "DISPLAY=$DISPLAY(\.[0-9]+)?" && echo "$pid"
     done
     true
 }
 e2e_host_window 400x400 >/dev/null   # grey 0x404040 at the top left
-ini="$HOST_HOME/.config/Tremwell/Zindor.ini"
-mkdir -p "$(dirname "$ini")"
-printf '[Config]\nSurface Style=1\nShadow=0\n' >"$ini"
-[ "$(id -u)" = 0 ] && chown -R nobody "$HOST_HOME/.config"
-
-host_start "$(e2e_bin hexsav)" GL
+# The stored options are not read under XScreenSaver: the entry carries them, as the
+# Settings panel writes them.
+host_start "$(e2e_bin hexsav)" --surface texture --no-shadow
 as_host xscreensaver-command -activate >/dev/null || e2e_fail "xscreensaver-command -activate failed"
 e2e_until 15 host_saver_up || e2e_fail "xscreensaver did not start hexsav"
 textured() {

@@ -19,9 +19,10 @@ e2e_running child || e2e_fail "a key in the host ended the saver"
 kill "$(e2e_pid child)"
 e2e_wait_exit child 3 || e2e_fail "did not end on SIGTERM"
 
-# --root with the host's window in XSCREENSAVER_WINDOW: clear it first.
+# --root with the host's window in XSCREENSAVER_WINDOW: clear it first. (The file is not
+# read there: the delay comes as an option.)
 xdotool windowunmap --sync "$host"; xdotool windowmap --sync "$host"
-e2e_start root env XSCREENSAVER_WINDOW="$host" "$(e2e_bin tizmo_32)" --root
+e2e_start root env XSCREENSAVER_WINDOW="$host" "$(e2e_bin tizmo_32)" --root --delay 0
 e2e_until 10 drawn || e2e_fail "--root drew nothing into \$XSCREENSAVER_WINDOW"
 e2e_running root || e2e_fail "--root ended by itself"
 

@@ -1,6 +1,8 @@
 # XScreenSaver as the host: the real daemon, on the test's Xvfb, as an unprivileged user,
 # runs one of our savers as its only hack. Source after lib.sh, then call
 #   host_run SAVER-PROGRAM [MIN-PIXELS]
+# (host_start SAVER-PROGRAM [OPTION...] starts the host with the saver's entry carrying
+# the options after --root, as the Settings panel would write them.)
 # which activates the host, waits for the saver to draw in the host's window, has the host
 # stop it and start it again (-cycle), waits for the host's log of that stop, ends the
 # blanking with a key press and checks that the saver is gone.
@@ -43,7 +45,7 @@ host_pids() {
     return 0
 }
 # The processes running our program (matched by its full path, nothing broader).
-host_saver_pids() { host_pids -x "$HOST_BIN --root"; }
+host_saver_pids() { host_pids -x "$HOST_BIN $HOST_ARGS"; }
 host_saver_up() { [ -n "$(host_saver_pids)" ]; }
 host_saver_gone() { [ -z "$(host_saver_pids)" ]; }
 
@@ -67,6 +69,8 @@ host_unblank() {
 
 host_start() {
     HOST_BIN="$1"
+    shift
+    HOST_ARGS="--root${*:+ $*}"
     as_host test -x "$HOST_BIN" || e2e_skip "$HOST_BIN cannot be run by the unprivileged user"
     cat >"$HOST_HOME/.xscreensaver" <<XS
 mode:		one
@@ -79,12 +83,16 @@ fade:		False
 unfade:		False
 dpmsEnabled:	False
 grabDesktopImages: False
+programs:
 XS
     # The list comes from the helper the install offers users, so the host reads its output.
+    # (The empty list above, which it fills: without one it would start from the system's.)
     # (kvpack, which names a kvpack saver after its scene, as installed: on the PATH)
-    PATH="$E2E_BUILD_DIR/bin:$PATH" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
+    # (and the panels as installed, so it writes none beside the build's kvsave-sample)
+    PATH="$E2E_BUILD_DIR/bin:$PATH" SAVERS_CONFIGDIR="$E2E_SOURCE_DIR/packaging/xscreensaver" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" --file "$HOST_HOME/.xscreensaver" "$HOST_BIN" >/dev/null \
         || e2e_fail "add-to-xscreensaver failed"
     grep -q "$HOST_BIN --root" "$HOST_HOME/.xscreensaver" || e2e_fail "add-to-xscreensaver wrote no line"
+    sed -i "s|$HOST_BIN --root|$HOST_BIN $HOST_ARGS|" "$HOST_HOME/.xscreensaver"
     [ "$(id -u)" = 0 ] && chown nobody "$HOST_HOME/.xscreensaver"
     e2e_start host as_host xscreensaver -no-splash -verbose
     e2e_until 10 as_host xscreensaver-command -time >/dev/null 2>&1 \
@@ -142,7 +150,7 @@ host_run() {
     # No stray child of it either: nothing left that runs from the build's programs.
     local stray; stray="$(host_pids "^$HOST_BIN( |$)")"
     [ -z "$stray" ] || { ps -o pid,ppid,user,stat,args -p "$stray" >&2; e2e_fail "stray processes: $stray"; }
-    grep -q "forked \"$HOST_BIN --root\"" "$(e2e_logfile host)" || e2e_fail "xscreensaver did not report starting the saver"
+    grep -q "forked \"$HOST_BIN $HOST_ARGS\"" "$(e2e_logfile host)" || e2e_fail "xscreensaver did not report starting the saver"
     # Killing a hack is what the host does; anything else it reports as a crash.
     if grep -E "crashed|exited abnormally|dumped core|signal [0-9]+ \(SIG(SEGV|ABRT|BUS|FPE|ILL)" "$(e2e_logfile host)"; then
         e2e_fail "xscreensaver reports the saver ended badly"

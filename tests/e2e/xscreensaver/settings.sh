@@ -2,9 +2,10 @@
 # requires: tizmo_32_saver hexsav reelix kvsave_sample kvpack shotstat
 # The real xscreensaver-settings reads our .xml files: a saver's Settings panel shows its
 # controls, a change there reaches the saver's command line, and the preview runs it.
-# hexsav: "Model: Cube" previews the cube; tizmo_32: clearing "Show figure name" passes
-# --no-name. Each panel is titled with the saver's own name (hexsav's "Zindor", the
-# scene's title for a kvpack saver). The panel reads the descriptions only from
+# hexsav: "Model: Cube" previews the cube; tizmo_32: "Hide figure name" passes --no-name;
+# a kvpack saver of one's own: the panel the helper writes for it passes --speed. Each
+# panel is titled with the saver's own name (hexsav's "Zindor", the scene's title for a
+# kvpack saver). The panel reads the descriptions only from
 # /usr/share/xscreensaver/config, so the test lends it ours in a private mount namespace: it needs root.
 # HOST_SHOT_DIR=DIR keeps the screenshots, to look at.
 if [ -z "${E2E_PRIVATE_MOUNTS:-}" ]; then
@@ -68,7 +69,7 @@ saved_programs() {
     sed -e ':a' -e '/\\$/N; s/\\\n[[:space:]]*/ /; ta' "$HOST_HOME/.xscreensaver" | tr -s ' \t' ' '
 }
 saved_has() { saved_programs | grep -q -- "$1"; }
-preview_running() { [ -n "$(host_pids -f "$1 --root $2 --window-id")" ]; }
+preview_running() { [ -n "$(host_pids -f "$1 --root .*$2.* --window-id")" ]; }
 end_panel() {
     local pid
     for pid in $(host_pids -x xscreensaver-settings); do kill "$pid" 2>/dev/null || true; done
@@ -94,9 +95,13 @@ keep "$(e2e_shot hexsav-previewed)" hexsav-previewed
 [ "$drawn" = 1 ] || e2e_fail "the preview shows no cube"
 end_panel
 
-clear_name() { xdotool mousemove --window "$1" 38 152 click 1; }   # "Show figure name"
+hide_name() {
+    xdotool mousemove --window "$1" 90 155 click 1   # "Show figure name"
+    sleep 0.5
+    xdotool key Down Return
+}
 tizmo=$(e2e_bin tizmo_32)
-settings_panel "$tizmo" TIZMO clear_name "--no-name"
+settings_panel "$tizmo" TIZMO hide_name "--no-name"
 end_panel
 
 # The other two open their panels too.
@@ -107,4 +112,18 @@ for pair in "kvsave-sample:$title" "reelix:Reelix"; do
     settings_panel "$(e2e_bin "${pair%%:*}")" "${pair#*:}" look
     end_panel
 done
+
+# A kvpack saver of one's own: the panel the helper writes beside it, once installed
+# where the panel reads them, opens under the scene's title with its speed slider.
+mkdir -p "$E2E_TMP/own"
+chmod 755 "$E2E_TMP/own"
+cp "$(e2e_bin kvsave-sample)" "$E2E_TMP/own/myscene"
+chmod 755 "$E2E_TMP/own/myscene"
+PATH="$E2E_BUILD_DIR/bin:$PATH" SAVERS_CONFIGDIR="$configdir" bash "$E2E_SOURCE_DIR/packaging/add-to-xscreensaver" \
+    --file "$E2E_TMP/scratch-list" "$E2E_TMP/own/myscene" >/dev/null
+[ -f "$E2E_TMP/own/myscene.xml" ] || e2e_fail "no panel written beside myscene"
+cp "$E2E_TMP/own/myscene.xml" "$configdir/"
+slow() { xdotool mousemove --window "$1" 130 83 click 1; }   # the speed slider, near its low end
+settings_panel "$E2E_TMP/own/myscene" "$title" slow "myscene --root --speed"
+end_panel
 e2e_pass
