@@ -253,10 +253,20 @@ TEST_F(SocketTest, CrossedOffersLeaveThePictureOnScreen)
     }
 }
 
-TEST_F(SocketTest, AcknowledgementSendsThePictureAway)
+// One forged datagram must not hide the picture: only the answer to the offer still
+// outstanding counts (the cases in RouterTests), and it is not answered in turn.
+TEST_F(SocketTest, OnlyTheAnswerToTheOutstandingOfferSendsThePictureAway)
 {
     Connect("127.0.0.1", "");
     SendToSaver(CHandoffMessage {kKindAck, 1, 2});
+    EXPECT_FALSE(g_bAway) << "no offer yet";
+    ToLeftEdge();
+    wnd->Draw();
+    auto offer = Received();
+    ASSERT_TRUE(offer);
+    SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading + 1});
+    EXPECT_FALSE(g_bAway) << "other fields";
+    SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
     EXPECT_TRUE(g_bAway);
     EXPECT_FALSE(Received());
 }
