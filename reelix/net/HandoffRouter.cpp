@@ -86,8 +86,27 @@ bool CHandoffRouter::TakeAck(CMember& member, const CPeer& peer, const CHandoffM
     return true;
 }
 
+std::optional<CDelivery> CHandoffRouter::Parting(MemberId from)
+{
+    std::optional<CPeer> left = NeighbourOf(from, ESide::Left), right = NeighbourOf(from, ESide::Right);
+    ESide side;
+    if (left && !left->bNetwork)
+        side = ESide::Left;
+    else if (right && !right->bNetwork)
+        side = ESide::Right;
+    else if (left || right)
+        side = left ? ESide::Left : ESide::Right;
+    else
+        return std::nullopt;
+    const CPeer& peer = side == ESide::Left ? *left : *right;
+    const CHandoffMessage message = MakeParting(side == ESide::Left);
+    if (peer.bNetwork)
+        return CDelivery {CDelivery::ETo::Network, kHolder, side, message};
+    return CDelivery {CDelivery::ETo::Member, peer.member, Opposite(side), message};
+}
+
 std::optional<CDelivery> CHandoffRouter::FromMember(MemberId from, ESide side, const CHandoffMessage& message,
-                                                    uint32_t now, bool bParting)
+                                                    uint32_t now)
 {
     // An offer from the network is answered where it came from, even from a side that
     // names no neighbour.
@@ -107,8 +126,7 @@ std::optional<CDelivery> CHandoffRouter::FromMember(MemberId from, ESide side, c
     }
     if (message.nKind != kKindEnterRight && message.nKind != kKindEnterLeft)
         return std::nullopt;
-    if (!bParting)
-        m_members.at(from).offer = COffer {*peer, message, now};
+    m_members.at(from).offer = COffer {*peer, message, now};
     if (!peer->bNetwork) {
         // The receiver takes this offer: its own offer to the sender, if it crossed this
         // one, must not hide its picture when answered (the sender hides on its answer).
@@ -170,8 +188,9 @@ std::vector<uint8_t> EncodePacket(const CGroupPacket& packet)
         Append(out, packet.place.x);
         Append(out, packet.place.y);
         break;
-    case CGroupPacket::EType::Send:
     case CGroupPacket::EType::Parting:
+        break;
+    case CGroupPacket::EType::Send:
     case CGroupPacket::EType::Deliver: {
         out.push_back(uint8_t(packet.side));
         auto bytes = EncodeMessage(packet.message);
@@ -199,8 +218,11 @@ std::optional<CGroupPacket> DecodePacket(std::span<const uint8_t> bytes)
             return std::nullopt;
         packet.place = {GetInt(&rest[0]), GetInt(&rest[4])};
         return packet;
-    case CGroupPacket::EType::Send:
     case CGroupPacket::EType::Parting:
+        if (!rest.empty())
+            return std::nullopt;
+        return packet;
+    case CGroupPacket::EType::Send:
     case CGroupPacket::EType::Deliver: {
         if (rest.size() != 1 + kMessageBytes || rest[0] > 1)
             return std::nullopt;

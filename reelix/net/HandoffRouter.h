@@ -56,11 +56,14 @@ public:
     std::vector<MemberId> Order() const { return m_order; }
     bool HasNeighbour(MemberId id, ESide side) const;
 
-    // A member's message to its neighbour on `side`: an offer (noted, unless it is a
-    // stopping copy's parting, which awaits no answer) or an acknowledgement (passed on
-    // only for the outstanding offer it repeats). Nothing when there is no neighbour.
-    std::optional<CDelivery> FromMember(MemberId from, ESide side, const CHandoffMessage& message, uint32_t now,
-                                        bool bParting = false);
+    // A member's message to its neighbour on `side`: an offer (noted) or an
+    // acknowledgement (passed on only for the outstanding offer it repeats). Nothing when
+    // there is no neighbour.
+    std::optional<CDelivery> FromMember(MemberId from, ESide side, const CHandoffMessage& message, uint32_t now);
+    // A stopping member leaves its picture to a copy beside it, which surely runs: the
+    // left one, else the right one; else to the network neighbour, left before right.
+    // No answer is awaited.
+    std::optional<CDelivery> Parting(MemberId from);
     // A datagram from the network neighbour's address: fromLeft/fromRight tell which
     // configured neighbours have the sender's address (both when one machine is both).
     // An offer enters the outermost copy on the side its kind names; an acknowledgement
@@ -97,15 +100,16 @@ private:
     bool m_bNetLeft = false, m_bNetRight = false;
 };
 
-// The packets on the local channel between the copies: a member tells its place and
-// sends messages to its neighbours; the holder delivers messages and tells each member
-// whether it has neighbours. Fixed sizes; anything else is not a packet.
+// The packets on the local channel between the copies: a member tells its place, sends
+// messages to its neighbours and, when it stops, leaves its picture (Parting); the holder
+// delivers messages and tells each member whether it has neighbours. Fixed sizes;
+// anything else is not a packet.
 struct CGroupPacket {
     enum class EType : uint8_t { Place = 'p', Send = 's', Parting = 'q', Deliver = 'd', Layout = 'l' } type =
         EType::Place;
     CPlace place;             // Place
-    ESide side = ESide::Left; // Send, Parting: towards; Deliver: from
-    CHandoffMessage message;  // Send, Parting, Deliver
+    ESide side = ESide::Left; // Send: towards; Deliver: from
+    CHandoffMessage message;  // Send, Deliver
     bool bLeft = false, bRight = false; // Layout: neighbours on either side
     friend bool operator==(const CGroupPacket&, const CGroupPacket&) = default;
 };

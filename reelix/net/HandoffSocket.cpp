@@ -214,8 +214,10 @@ void CHandoffSocket::OnMemberPackets(MemberId id)
             TellLayout();
             break;
         case CGroupPacket::EType::Send:
+            Route(id, packet->side, packet->message);
+            break;
         case CGroupPacket::EType::Parting:
-            Route(id, packet->side, packet->message, packet->type == CGroupPacket::EType::Parting);
+            RouteParting(id);
             break;
         default:
             break;
@@ -301,39 +303,46 @@ bool CHandoffSocket::HasNeighbour(ESide side) const
 
 void CHandoffSocket::Send(ESide side, const CHandoffMessage& message)
 {
-    SendFromHere(side, message, false);
-}
-
-void CHandoffSocket::SendParting(ESide side, const CHandoffMessage& message)
-{
-    SendFromHere(side, message, true);
-}
-
-void CHandoffSocket::SendFromHere(ESide side, const CHandoffMessage& message, bool bParting)
-{
     if (m_bHolder) {
-        Route(kHolder, side, message, bParting);
+        Route(kHolder, side, message);
         return;
     }
     CGroupPacket packet;
-    packet.type = bParting ? CGroupPacket::EType::Parting : CGroupPacket::EType::Send;
+    packet.type = CGroupPacket::EType::Send;
     packet.side = side;
     packet.message = message;
     SendPacket(packet);
 }
 
-void CHandoffSocket::Route(MemberId from, ESide side, const CHandoffMessage& message, bool bParting)
+void CHandoffSocket::SendParting()
 {
-    if (auto delivery = m_router.FromMember(from, side, message, platform::tick_count(), bParting)) {
-        if (delivery->to == CDelivery::ETo::Network)
-            SendToNetwork(delivery->side, delivery->message, bParting);
-        else
-            Deliver(*delivery);
+    if (m_bHolder) {
+        RouteParting(kHolder);
+        return;
     }
+    CGroupPacket packet;
+    packet.type = CGroupPacket::EType::Parting;
+    SendPacket(packet);
 }
 
-void CHandoffSocket::Deliver(const CDelivery& delivery)
+void CHandoffSocket::Route(MemberId from, ESide side, const CHandoffMessage& message)
 {
+    if (auto delivery = m_router.FromMember(from, side, message, platform::tick_count()))
+        Deliver(*delivery, false);
+}
+
+void CHandoffSocket::RouteParting(MemberId from)
+{
+    if (auto delivery = m_router.Parting(from))
+        Deliver(*delivery, true);
+}
+
+void CHandoffSocket::Deliver(const CDelivery& delivery, bool bParting)
+{
+    if (delivery.to == CDelivery::ETo::Network) {
+        SendToNetwork(delivery.side, delivery.message, bParting);
+        return;
+    }
     if (delivery.member == kHolder) {
         OnMessage(delivery.side, delivery.message);
         return;
@@ -385,7 +394,7 @@ void CHandoffSocket::OnReceive()
         for (const CDelivery& delivery : m_router.FromNetwork(bFromLeft, bFromRight, *message, platform::tick_count())) {
             if (delivery.message.nKind != kKindAck)
                 m_lastFrom[size_t(delivery.side)] = from;
-            Deliver(delivery);
+            Deliver(delivery, false);
         }
     }
 }
@@ -447,10 +456,7 @@ void SendParting()
 {
     if (!g_pSocket || g_bAway)
         return;
-    if (g_pSocket->HasNeighbour(ESide::Left))
-        g_pSocket->SendParting(ESide::Left, MakeParting(true));
-    else if (g_pSocket->HasNeighbour(ESide::Right))
-        g_pSocket->SendParting(ESide::Right, MakeParting(false));
+    g_pSocket->SendParting();
 }
 
 } // namespace reelix

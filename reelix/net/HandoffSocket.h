@@ -85,8 +85,9 @@ public:
     // An offer or an answer to the neighbour on that side; one still without an address
     // gets nothing (and is looked up again when due).
     void Send(ESide side, const CHandoffMessage& message);
-    // A stopping copy's last offer: it neither looks up a name nor awaits an answer.
-    void SendParting(ESide side, const CHandoffMessage& message);
+    // A stopping copy's last offer (CHandoffRouter::Parting): it neither looks up a name
+    // nor awaits an answer.
+    void SendParting();
     CNeighbour& Left() { return m_left; }
     CNeighbour& Right() { return m_right; }
     bool Holder() const { return m_bHolder; }
@@ -108,9 +109,9 @@ private:
     void DropMember(MemberId id);
     void OnLinkPackets();
     void LoseLink();
-    void SendFromHere(ESide side, const CHandoffMessage& message, bool bParting);
-    void Route(MemberId from, ESide side, const CHandoffMessage& message, bool bParting);
-    void Deliver(const CDelivery& delivery);
+    void Route(MemberId from, ESide side, const CHandoffMessage& message);
+    void RouteParting(MemberId from);
+    void Deliver(const CDelivery& delivery, bool bParting);
     void SendToNetwork(ESide side, const CHandoffMessage& message, bool bParting);
     void TellLayout();
     // A message for this copy from its neighbour on `side`.

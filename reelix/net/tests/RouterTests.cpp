@@ -177,9 +177,39 @@ TEST(HandoffRouter, TheOthersCloseUpWhenACopyLeaves)
     EXPECT_EQ(out->to, ETo::Network);
 }
 
+// A stopping copy leaves its picture to a copy beside it (which surely runs) before the
+// network, and to the left before the right.
+TEST(HandoffRouter, APartingPictureGoesToACopyBesideFirst)
+{
+    struct Case {
+        const char* name;
+        bool bNetLeft, bNetRight;
+        std::vector<CPlace> others; // beside the holder at x = 1920
+        std::optional<CDelivery> to;
+    } cases[] = {
+        {"no neighbour", false, false, {}, std::nullopt},
+        {"network right only", false, true, {}, CDelivery {ETo::Network, kHolder, ESide::Right, MakeParting(false)}},
+        {"network both", true, true, {}, CDelivery {ETo::Network, kHolder, ESide::Left, MakeParting(true)}},
+        {"a copy to the right, network left", true, false, {{3840, 0}},
+         CDelivery {ETo::Member, 1, ESide::Left, MakeParting(false)}},
+        {"copies either side", true, true, {{0, 0}, {3840, 0}},
+         CDelivery {ETo::Member, 1, ESide::Right, MakeParting(true)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHandoffRouter router;
+        router.SetNetwork(c.bNetLeft, c.bNetRight);
+        router.Place(kHolder, {1920, 0});
+        for (size_t i = 0; i < c.others.size(); ++i)
+            router.Place(MemberId(i + 1), c.others[i]);
+        EXPECT_EQ(router.Parting(kHolder), c.to);
+    }
+}
+
 TEST(GroupPacket, RoundTripsAndRejectsAnythingElse)
 {
-    std::vector<CGroupPacket> packets(4);
+    std::vector<CGroupPacket> packets(5);
+    packets[4].type = CGroupPacket::EType::Parting;
     packets[0].type = CGroupPacket::EType::Place;
     packets[0].place = {-1920, 1080};
     packets[1].type = CGroupPacket::EType::Send;
@@ -198,8 +228,10 @@ TEST(GroupPacket, RoundTripsAndRejectsAnythingElse)
         bytes.push_back(0);
         EXPECT_FALSE(DecodePacket(bytes)) << "one byte more";
         bytes.pop_back();
-        bytes.pop_back();
-        EXPECT_FALSE(DecodePacket(bytes)) << "one byte less";
+        if (bytes.size() > 1) {
+            bytes.pop_back();
+            EXPECT_FALSE(DecodePacket(bytes)) << "one byte less";
+        }
     }
     auto send = EncodePacket(packets[1]);
     send[1] = 2;
