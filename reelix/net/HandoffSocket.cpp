@@ -54,6 +54,7 @@ void CNeighbour::OnAnswer(unsigned nName, std::optional<platform::SocketAddress>
 namespace {
 
 constexpr auto kRetryJoin = std::chrono::milliseconds(100);
+constexpr int kAttachTries = 30;
 constexpr auto kRetryPort = std::chrono::milliseconds(1000);
 
 bool SameHost(const std::optional<platform::SocketAddress>& neighbour, const platform::SocketAddress& from)
@@ -126,6 +127,7 @@ void CHandoffSocket::Attach()
         return;
     }
     if (auto link = platform::LocalConnection::connect(m_strGroup, nullptr)) {
+        m_nFailedAttaches = 0;
         m_link = std::move(link);
         m_linkWatch = m_loop.watch_readable(m_link->fd(), [this] { OnLinkPackets(); });
         CGroupPacket place;
@@ -134,7 +136,13 @@ void CHandoffSocket::Attach()
         SendPacket(place);
         return;
     }
-    // The holder has just gone, or is not listening yet: try again soon.
+    // The holder has just gone, or is not listening yet: try again soon. A channel that
+    // neither lets this copy in nor lets it take the name for so long is broken: then it
+    // holds the port on its own.
+    if (++m_nFailedAttaches >= kAttachTries) {
+        BecomeHolder(nullptr);
+        return;
+    }
     m_retry = m_loop.start_timer(kRetryJoin, [this] { Attach(); });
 }
 
@@ -143,7 +151,8 @@ void CHandoffSocket::BecomeHolder(std::unique_ptr<platform::LocalListener> liste
     m_bHolder = true;
     m_bLeft = m_bRight = false;
     m_listener = std::move(listener);
-    m_listenWatch = m_loop.watch_readable(m_listener->fd(), [this] { OnAccept(); });
+    if (m_listener)
+        m_listenWatch = m_loop.watch_readable(m_listener->fd(), [this] { OnAccept(); });
     m_router = CHandoffRouter();
     m_router.Place(kHolder, m_place);
     m_router.SetNetwork(m_left.Configured(), m_right.Configured());

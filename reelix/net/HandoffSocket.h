@@ -126,6 +126,7 @@ private:
     std::string m_strGroup; // empty: no local channel
     CPlace m_place;
     std::optional<platform::Loop::TimerId> m_retry;
+    int m_nFailedAttaches = 0;
 
     // The holder: the router, the other copies, the port.
     bool m_bHolder = false;

@@ -53,6 +53,24 @@ shows() {
     e2e_log "the left window lights $a pixels, the right one $b"
     return 1
 }
+# arrives WINDOW EDGE S: waits up to S seconds until the picture shows in the window, and
+# checks that it came in at that edge (left or right) of it, where its neighbour is.
+arrives() {
+    local deadline=$(( $(date +%s) + $3 )) shot box x w
+    while [ "$(date +%s)" -lt "$deadline" ]; do
+        shot=$(e2e_shot "arrival$RANDOM" "$1")
+        box=$(e2e_shotstat bbox "$shot")
+        if [ "$box" != none ]; then
+            read -r x _ w _ <<<"$box"
+            if [ "$2" = right ]; then [ "$x" -ge 128 ]; else [ $((x + w)) -le 192 ]; fi \
+                || e2e_fail "the picture came into a window at $box, not at its $2 edge"
+            return 0
+        fi
+        rm -f "$shot"
+        sleep 0.05
+    done
+    e2e_fail "the picture never came into the window at its $2 edge"
+}
 port_holder() { "${run[@]}" ss -Hulpn "sport = :15878" 2>/dev/null | grep -o 'pid=[0-9]*' | head -n1 | cut -d= -f2; }
 holds() { [ "$(port_holder)" = "$(e2e_pid "$1")" ]; }
 alone() { grep -q "running alone" "$(e2e_logfile "$1")"; }
@@ -65,8 +83,10 @@ e2e_until 5 shows 1 x 1 || e2e_fail "the right copy draws nothing"
 e2e_start L "${run[@]}" env DISPLAY="$DISPLAY" "$player" --window-id "$left"
 
 shows 40 0 1 || e2e_fail "the picture never went over to the right window alone"
-shows 40 1 0 || e2e_fail "the picture never came back to the left window alone"
-shows 40 0 1 || e2e_fail "the picture never went over to the right window again"
+arrives "$left" right 40
+shows 5 1 0 || e2e_fail "the picture stayed in the right window too"
+arrives "$right" left 40
+shows 5 0 1 || e2e_fail "the picture stayed in the left window too"
 alone R && e2e_fail "the right copy ran alone: $(cat "$(e2e_logfile R)")"
 alone L && e2e_fail "the left copy ran alone: $(cat "$(e2e_logfile L)")"
 held_by_r=0
@@ -87,7 +107,8 @@ xdotool windowkill "$right" 2>/dev/null || true
 right=$(host_window 320)
 e2e_start R2 "${run[@]}" env DISPLAY="$DISPLAY" "$player" --window-id "$right"
 shows 40 0 1 || e2e_fail "the picture never went over to the new right window alone"
-shows 40 1 0 || e2e_fail "the picture never came back from the new right window"
+arrives "$left" right 40
+shows 5 1 0 || e2e_fail "the picture stayed in the new right window too"
 alone R2 && e2e_fail "the new copy ran alone: $(cat "$(e2e_logfile R2)")"
 e2e_running L || e2e_fail "the left copy ended by itself"
 e2e_pass
