@@ -55,6 +55,7 @@ namespace {
 
 constexpr auto kRetryJoin = std::chrono::milliseconds(100);
 constexpr int kAttachTries = 30;
+constexpr size_t kMaxMembers = 64;
 constexpr auto kRetryPort = std::chrono::milliseconds(1000);
 
 bool SameHost(const std::optional<platform::SocketAddress>& neighbour, const platform::SocketAddress& from)
@@ -191,6 +192,8 @@ void CHandoffSocket::TryPort()
 void CHandoffSocket::OnAccept()
 {
     while (auto connection = m_listener->accept()) {
+        if (m_members.size() >= kMaxMembers)
+            continue; // more than any screen has monitors: turned away
         const MemberId id = m_nNextMember++;
         CMemberLink& member = m_members[id];
         member.connection = std::move(connection);
