@@ -1,6 +1,6 @@
 #pragma once
-// The hand-off socket: UDP port 15878, watched by the loop, talking to the configured
-// left and right neighbours only.
+// The hand-off: UDP port 15878 to the configured left and right neighbours only, and the
+// local channel between the copies of the saver on one display; both watched by the loop.
 
 #include "net/HandoffMessage.h"
 #include "net/HandoffRouter.h"
@@ -11,9 +11,9 @@
 #include "platform/resolver.h"
 #include "platform/udp.h"
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <string>
 
 namespace reelix {
