@@ -42,10 +42,17 @@ sleep 3.5 # beyond the life of any offer
 stays "A hid its picture on the answer to an offer long past"
 
 # The answer to the latest offer, sent as soon as it comes, still takes the picture away.
-n=$(offer_count)
-e2e_until 30 offers_beyond "$n" || e2e_fail "A made no new offer"
-send 10.231.0.2 "$(ack_of "$(tail -n1 "$offers")")" >/dev/null
-e2e_until 5 hidden || e2e_fail "A kept its picture on the answer to its latest offer"
+# A picture that slides along the edge may offer again at once, before the answer comes,
+# which then answers an older offer and rightly counts for nothing: answer the next one.
+answered=0
+for try in 1 2 3 4 5; do
+    n=$(offer_count)
+    e2e_until 30 offers_beyond "$n" || e2e_fail "A made no new offer"
+    send 10.231.0.2 "$(ack_of "$(tail -n1 "$offers")")" >/dev/null
+    if e2e_until 2 hidden; then answered=1; break; fi
+    e2e_log "try $try: A offered again before the answer came"
+done
+[ "$answered" = 1 ] || e2e_fail "A kept its picture on the answer to its latest offer"
 [ "$(send 10.231.0.2 '\x01\x00\x00\x00\xff\x7f\x00\x00\xb4\x00\x00\x00')" = answered ] || e2e_fail "A did not answer B's offer"
 e2e_until 5 shown || e2e_fail "the picture did not come back with B's offer"
 e2e_running A || e2e_fail "A ended by itself"
