@@ -31,6 +31,7 @@ endif()
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/file_posix.cpp
+  ${PLATFORM_CORE_DIR}/src/local_channel.cpp
   ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
   ${PLATFORM_CORE_DIR}/src/png.cpp
   ${PLATFORM_CORE_DIR}/src/process.cpp
@@ -67,6 +68,7 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/setting_options_test.cpp
     ${PLATFORM_CORE_DIR}/tests/headless_test.cpp
     ${PLATFORM_CORE_DIR}/tests/udp_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/local_channel_test.cpp
     ${PLATFORM_CORE_DIR}/tests/misc_test.cpp
     ${PLATFORM_CORE_DIR}/tests/monitors_test.cpp
   LIBS platform_base)

@@ -6,11 +6,13 @@ set(REELIX_DIR ${CMAKE_CURRENT_LIST_DIR})
 target_sources(reelix_core PRIVATE
   ${REELIX_DIR}/player/Motion.cpp
   ${REELIX_DIR}/net/HandoffMessage.cpp
+  ${REELIX_DIR}/net/HandoffRouter.cpp
   ${REELIX_DIR}/app/CommandLine.cpp
 )
 
 savers_add_test(reelix_motion_tests
   SOURCES ${REELIX_DIR}/player/tests/MotionTests.cpp ${REELIX_DIR}/net/tests/MessageTests.cpp
+          ${REELIX_DIR}/net/tests/RouterTests.cpp
           ${REELIX_DIR}/app/tests/CommandLineTests.cpp
   LIBS reelix_core)
 

@@ -1,13 +1,17 @@
 // First byte even: the rest is a datagram as the socket hands it over, decoded and acted
-// on for a few screen sizes. Odd: the rest is a command line, arguments split at NUL.
+// on for a few screen sizes; the same bytes as a packet between copies on one display;
+// and, cut into 12-byte datagrams, what reaches a holder of the port with copies either
+// side of it. Odd: the rest is a command line, arguments split at NUL.
 #include "app/CommandLine.h"
 #include "net/HandoffMessage.h"
+#include "net/HandoffRouter.h"
 #include "player/Motion.h"
 
 #ifdef REELIX_FUZZ_HOST_OPTIONS
 #include "platform/host.h"
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -45,6 +49,42 @@ static void Datagram(const uint8_t* data, size_t size)
     }
 }
 
+static void Routing(const uint8_t* data, size_t size)
+{
+    std::span<const uint8_t> bytes(data, size);
+    if (auto packet = DecodePacket(bytes)) {
+        auto again = EncodePacket(*packet);
+        if (!std::equal(again.begin(), again.end(), bytes.begin(), bytes.end()))
+            std::abort();
+    }
+    // The holder between two copies, each with an offer out; every datagram that passes
+    // must go to a copy that is there, and an acknowledgement only once.
+    CHandoffRouter router;
+    router.SetNetwork(true, true);
+    router.Place(1, {-1920, 0});
+    router.Place(2, {1920, 0});
+    (void)router.FromMember(1, ESide::Left, {kKindEnterRight, 32767, 180}, 0);
+    (void)router.FromMember(2, ESide::Right, {kKindEnterLeft, 100, -5}, 0);
+    uint32_t now = 0;
+    int nAcks = 0;
+    for (size_t i = 0; i + 1 + kMessageBytes <= size; i += 1 + kMessageBytes) {
+        const uint8_t flags = data[i];
+        now += flags >> 2;
+        auto message = DecodeMessage(bytes.subspan(i + 1, kMessageBytes));
+        for (const CDelivery& delivery : router.FromNetwork(flags & 1, flags & 2, *message, now)) {
+            const auto order = router.Order();
+            if (delivery.to != CDelivery::ETo::Member
+                || std::find(order.begin(), order.end(), delivery.member) == order.end())
+                std::abort();
+            if (delivery.message.nKind == kKindAck && ++nAcks > 2)
+                std::abort();
+            if (delivery.message.nKind != kKindAck)
+                (void)router.FromMember(delivery.member, delivery.side, {kKindAck, message->nPosition, message->nHeading},
+                                        now);
+        }
+    }
+}
+
 static void CommandLine(const uint8_t* data, size_t size)
 {
     std::vector<std::string> args(1);
@@ -68,9 +108,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    if (data[0] % 2 == 0)
+    if (data[0] % 2 == 0) {
         Datagram(data + 1, size - 1);
-    else
+        Routing(data + 1, size - 1);
+    } else
         CommandLine(data + 1, size - 1);
     return 0;
 }

@@ -44,6 +44,7 @@ public:
 
     // Display
     Loop& loop() override { return m_loop; }
+    std::string name() const override;
     Size screen_size() const override;
     std::vector<Rect> monitors() const override;
     Point pointer_position() const override;
@@ -108,6 +109,7 @@ public:
     void set_pointer_position(Point screen) override;
     void request_close() override;
     uintptr_t native_id() const override { return m_window; }
+    Point screen_origin() const override;
 
     void handle(const XEvent& event);
     void monitors_changed();

@@ -134,6 +134,17 @@ X11Display::~X11Display()
     XCloseDisplay(m_display);
 }
 
+std::string X11Display::name() const
+{
+    // ":0" and ":0.0" are one screen to the programs on it.
+    std::string name = DisplayString(m_display);
+    size_t colon = name.rfind(':');
+    size_t dot = name.rfind('.');
+    if (colon != std::string::npos && dot != std::string::npos && dot > colon)
+        name.erase(dot);
+    return name;
+}
+
 Size X11Display::screen_size() const
 {
     return {DisplayWidth(m_display, m_screen), DisplayHeight(m_display, m_screen)};

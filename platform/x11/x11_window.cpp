@@ -364,6 +364,16 @@ Point X11Window::pointer_position() const
     return m_display.pointer_position();
 }
 
+Point X11Window::screen_origin() const
+{
+    ::Window child = 0;
+    int x = 0, y = 0;
+    ErrorTrap trap(m_display.xdisplay());
+    if (!XTranslateCoordinates(m_display.xdisplay(), m_window, m_display.root(), 0, 0, &x, &y, &child) || trap.failed())
+        return {0, 0};
+    return {x, y};
+}
+
 void X11Window::set_pointer_position(Point screen)
 {
     ::Display* dpy = m_display.xdisplay();

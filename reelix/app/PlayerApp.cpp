@@ -143,7 +143,10 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
         m_pMainWnd.reset();
         return false;
     }
-    SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort);
+    // The copies on one display (one per monitor under XScreenSaver) meet by its name.
+    const std::string strGroup = display.name().empty() ? std::string() : "reelix " + display.name();
+    SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort,
+                 platform::resolve_ipv4, strGroup);
     display.loop().set_idle([this] { return OnIdle(); });
     return true;
 }

@@ -8,8 +8,6 @@
 
 namespace reelix {
 
-namespace {
-
 void PutInt(uint8_t* p, int32_t value)
 {
     uint32_t u = uint32_t(value);
@@ -23,6 +21,8 @@ int32_t GetInt(const uint8_t* p)
 {
     return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
+
+namespace {
 
 int32_t TruncateToInt32(double value)
 {

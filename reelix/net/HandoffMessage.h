@@ -26,6 +26,10 @@ struct CHandoffMessage {
     friend bool operator==(const CHandoffMessage&, const CHandoffMessage&) = default;
 };
 
+// A signed 32-bit little-endian integer at p.
+void PutInt(uint8_t* p, int32_t value);
+int32_t GetInt(const uint8_t* p);
+
 std::array<uint8_t, kMessageBytes> EncodeMessage(const CHandoffMessage& message);
 // Only a datagram of exactly 12 bytes is a message.
 std::optional<CHandoffMessage> DecodeMessage(std::span<const uint8_t> bytes);

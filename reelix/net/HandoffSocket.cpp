@@ -51,133 +51,424 @@ void CNeighbour::OnAnswer(unsigned nName, std::optional<platform::SocketAddress>
     }
 }
 
+namespace {
+
+constexpr auto kRetryJoin = std::chrono::milliseconds(100);
+constexpr int kAttachTries = 30;
+constexpr size_t kMaxMembers = 64;
+constexpr auto kRetryPort = std::chrono::milliseconds(1000);
+
+bool SameHost(const std::optional<platform::SocketAddress>& neighbour, const platform::SocketAddress& from)
+{
+    return neighbour && neighbour->address == from.address;
+}
+
+} // namespace
+
+CHandoffSocket::CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort, uint16_t nPeerPort,
+                               platform::Resolver::Lookup lookup)
+    : m_loop(loop)
+    , m_pWnd(pWnd)
+    , m_nPort(nPort)
+    , m_nPeerPort(nPeerPort)
+    , m_resolver(loop, std::move(lookup))
+{
+}
+
 std::unique_ptr<CHandoffSocket> CHandoffSocket::Create(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort,
                                                        uint16_t nPeerPort, std::string* pError,
                                                        platform::Resolver::Lookup lookup)
 {
-    auto socket = platform::UdpSocket::open(nPort, pError);
-    if (!socket)
+    std::unique_ptr<CHandoffSocket> socket(new CHandoffSocket(loop, pWnd, nPort, nPeerPort, std::move(lookup)));
+    socket->m_bHolder = true;
+    if (!socket->OpenPort(pError))
         return nullptr;
-    return std::unique_ptr<CHandoffSocket>(
-        new CHandoffSocket(loop, pWnd, std::move(socket), nPeerPort, std::move(lookup)));
+    return socket;
 }
 
-CHandoffSocket::CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, std::unique_ptr<platform::UdpSocket> socket,
-                               uint16_t nPeerPort, platform::Resolver::Lookup lookup)
-    : m_loop(loop)
-    , m_pWnd(pWnd)
-    , m_socket(std::move(socket))
-    , m_nPeerPort(nPeerPort)
-    , m_resolver(loop, std::move(lookup))
+std::unique_ptr<CHandoffSocket> CHandoffSocket::Join(platform::Loop& loop, CPlayerWnd* pWnd,
+                                                     const std::string& strGroup, CPlace place,
+                                                     const std::string& strLeft, const std::string& strRight,
+                                                     uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup)
 {
-    m_watch = m_loop.watch_readable(m_socket->fd(), [this] { OnReceive(); });
+    std::unique_ptr<CHandoffSocket> socket(new CHandoffSocket(loop, pWnd, nPort, nPeerPort, std::move(lookup)));
+    socket->m_strGroup = strGroup;
+    socket->m_place = place;
+    socket->SetNeighbours(strLeft, strRight);
+    socket->Attach();
+    return socket;
 }
 
 CHandoffSocket::~CHandoffSocket()
 {
-    m_loop.unwatch(m_watch);
+    if (m_retry)
+        m_loop.stop_timer(*m_retry);
+    // The port first: a copy that sees this one go takes it over at once.
+    if (m_udp)
+        m_loop.unwatch(m_udpWatch);
+    m_udp.reset();
+    for (auto& [id, member] : m_members)
+        m_loop.unwatch(member.watch);
+    m_members.clear();
+    if (m_listener)
+        m_loop.unwatch(m_listenWatch);
+    m_listener.reset();
+    if (m_link)
+        m_loop.unwatch(m_linkWatch);
+}
+
+void CHandoffSocket::Attach()
+{
+    if (m_retry) {
+        m_loop.stop_timer(*m_retry);
+        m_retry.reset();
+    }
+    if (auto listener = platform::LocalListener::open(m_strGroup, nullptr)) {
+        BecomeHolder(std::move(listener));
+        return;
+    }
+    if (auto link = platform::LocalConnection::connect(m_strGroup, nullptr)) {
+        m_nFailedAttaches = 0;
+        m_link = std::move(link);
+        m_linkWatch = m_loop.watch_readable(m_link->fd(), [this] { OnLinkPackets(); });
+        CGroupPacket place;
+        place.type = CGroupPacket::EType::Place;
+        place.place = m_place;
+        SendPacket(place);
+        return;
+    }
+    // The holder has just gone, or is not listening yet: try again soon. A channel that
+    // neither lets this copy in nor lets it take the name for so long is broken: then it
+    // holds the port on its own.
+    if (++m_nFailedAttaches >= kAttachTries) {
+        BecomeHolder(nullptr);
+        return;
+    }
+    m_retry = m_loop.start_timer(kRetryJoin, [this] { Attach(); });
+}
+
+void CHandoffSocket::BecomeHolder(std::unique_ptr<platform::LocalListener> listener)
+{
+    m_bHolder = true;
+    m_bLeft = m_bRight = false;
+    m_listener = std::move(listener);
+    if (m_listener)
+        m_listenWatch = m_loop.watch_readable(m_listener->fd(), [this] { OnAccept(); });
+    m_router = CHandoffRouter();
+    m_router.Place(kHolder, m_place);
+    m_router.SetNetwork(m_left.Configured(), m_right.Configured());
+    TryPort();
+}
+
+bool CHandoffSocket::OpenPort(std::string* pError)
+{
+    m_udp = platform::UdpSocket::open(m_nPort, pError);
+    if (!m_udp)
+        return false;
+    m_udpWatch = m_loop.watch_readable(m_udp->fd(), [this] { OnReceive(); });
+    return true;
+}
+
+void CHandoffSocket::TryPort()
+{
+    if (m_retry) {
+        m_loop.stop_timer(*m_retry);
+        m_retry.reset();
+    }
+    std::string error;
+    if (OpenPort(&error))
+        return;
+    // The holder before this one may not have let go of it yet, or another program has it:
+    // the copies here go on among themselves meanwhile.
+    if (!m_bPortReported && (m_left.Configured() || m_right.Configured())) {
+        std::fprintf(stderr, "reelix: no network hand-off yet (%s); the copies on this display pass the picture "
+                             "among themselves, and the port is tried again every second\n",
+                     error.c_str());
+        m_bPortReported = true;
+    }
+    m_retry = m_loop.start_timer(kRetryPort, [this] { TryPort(); });
+}
+
+void CHandoffSocket::OnAccept()
+{
+    while (auto connection = m_listener->accept()) {
+        if (m_members.size() >= kMaxMembers)
+            continue; // more than any screen has monitors: turned away
+        const MemberId id = m_nNextMember++;
+        CMemberLink& member = m_members[id];
+        member.connection = std::move(connection);
+        member.watch = m_loop.watch_readable(member.connection->fd(), [this, id] { OnMemberPackets(id); });
+        // It takes its place among the others when it tells where its window is.
+    }
+}
+
+void CHandoffSocket::OnMemberPackets(MemberId id)
+{
+    // A bounded number per wake-up, so that no copy can hold the loop.
+    for (int i = 0; i < 64; ++i) {
+        auto it = m_members.find(id);
+        if (it == m_members.end())
+            return;
+        uint8_t buffer[kMaxGroupPacket];
+        bool bClosed = false;
+        auto length = it->second.connection->receive(buffer, &bClosed);
+        if (!length) {
+            if (bClosed)
+                DropMember(id);
+            return;
+        }
+        auto packet = DecodePacket(std::span<const uint8_t>(buffer, *length));
+        if (!packet)
+            continue;
+        switch (packet->type) {
+        case CGroupPacket::EType::Place:
+            m_router.Place(id, packet->place);
+            TellLayout();
+            break;
+        case CGroupPacket::EType::Send:
+            Route(id, packet->side, packet->message);
+            break;
+        case CGroupPacket::EType::Parting:
+            RouteParting(id);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void CHandoffSocket::DropMember(MemberId id)
+{
+    auto it = m_members.find(id);
+    if (it == m_members.end())
+        return;
+    m_loop.unwatch(it->second.watch);
+    m_members.erase(it);
+    m_router.Leave(id);
+    TellLayout();
+}
+
+void CHandoffSocket::TellLayout()
+{
+    for (auto& [id, member] : m_members) {
+        CGroupPacket layout;
+        layout.type = CGroupPacket::EType::Layout;
+        layout.bLeft = m_router.HasNeighbour(id, ESide::Left);
+        layout.bRight = m_router.HasNeighbour(id, ESide::Right);
+        member.connection->send(EncodePacket(layout));
+    }
+}
+
+void CHandoffSocket::OnLinkPackets()
+{
+    for (int i = 0; i < 64 && m_link; ++i) {
+        uint8_t buffer[kMaxGroupPacket];
+        bool bClosed = false;
+        auto length = m_link->receive(buffer, &bClosed);
+        if (!length) {
+            if (bClosed)
+                LoseLink();
+            return;
+        }
+        auto packet = DecodePacket(std::span<const uint8_t>(buffer, *length));
+        if (!packet)
+            continue;
+        if (packet->type == CGroupPacket::EType::Layout) {
+            m_bLeft = packet->bLeft;
+            m_bRight = packet->bRight;
+        } else if (packet->type == CGroupPacket::EType::Deliver) {
+            OnMessage(packet->side, packet->message);
+        }
+    }
+}
+
+void CHandoffSocket::LoseLink()
+{
+    // The holder has gone: the copies left race for its place.
+    m_loop.unwatch(m_linkWatch);
+    m_link.reset();
+    m_bLeft = m_bRight = false;
+    Attach();
+}
+
+void CHandoffSocket::SendPacket(const CGroupPacket& packet)
+{
+    if (m_link)
+        m_link->send(EncodePacket(packet));
 }
 
 void CHandoffSocket::SetNeighbours(const std::string& strLeft, const std::string& strRight)
 {
     m_left.Set(strLeft, m_nPeerPort);
     m_right.Set(strRight, m_nPeerPort);
+    m_router.SetNetwork(m_left.Configured(), m_right.Configured());
+    if (m_bHolder)
+        TellLayout();
 }
 
-void CHandoffSocket::Send(CNeighbour& neighbour, const CHandoffMessage& message)
+bool CHandoffSocket::HasNeighbour(ESide side) const
 {
-    if (auto address = neighbour.Address())
-        m_tookFrom.erase(address->address);
-    SendIfKnown(neighbour, message);
+    if (m_bHolder)
+        return m_router.HasNeighbour(kHolder, side);
+    return side == ESide::Left ? m_bLeft : m_bRight;
 }
 
-void CHandoffSocket::SendIfKnown(const CNeighbour& neighbour, const CHandoffMessage& message)
+void CHandoffSocket::Send(ESide side, const CHandoffMessage& message)
 {
-    if (const auto& address = neighbour.Known()) {
-        auto bytes = EncodeMessage(message);
-        m_socket->send_to(*address, bytes); // the result is of no interest: the picture bounces anyway
+    if (m_bHolder) {
+        Route(kHolder, side, message);
+        return;
     }
+    CGroupPacket packet;
+    packet.type = CGroupPacket::EType::Send;
+    packet.side = side;
+    packet.message = message;
+    SendPacket(packet);
 }
 
-bool CHandoffSocket::FromNeighbour(const platform::SocketAddress& from)
+void CHandoffSocket::SendParting()
 {
-    auto left = m_left.Address();
-    auto right = m_right.Address();
-    return (left && left->address == from.address) || (right && right->address == from.address);
+    if (m_bHolder) {
+        RouteParting(kHolder);
+        return;
+    }
+    CGroupPacket packet;
+    packet.type = CGroupPacket::EType::Parting;
+    SendPacket(packet);
+}
+
+void CHandoffSocket::Route(MemberId from, ESide side, const CHandoffMessage& message)
+{
+    if (auto delivery = m_router.FromMember(from, side, message, platform::tick_count()))
+        Deliver(*delivery, false);
+}
+
+void CHandoffSocket::RouteParting(MemberId from)
+{
+    if (auto delivery = m_router.Parting(from))
+        Deliver(*delivery, true);
+}
+
+void CHandoffSocket::Deliver(const CDelivery& delivery, bool bParting)
+{
+    if (delivery.to == CDelivery::ETo::Network) {
+        SendToNetwork(delivery.side, delivery.message, bParting);
+        return;
+    }
+    if (delivery.member == kHolder) {
+        OnMessage(delivery.side, delivery.message);
+        return;
+    }
+    auto it = m_members.find(delivery.member);
+    if (it == m_members.end())
+        return;
+    CGroupPacket packet;
+    packet.type = CGroupPacket::EType::Deliver;
+    packet.side = delivery.side;
+    packet.message = delivery.message;
+    it->second.connection->send(EncodePacket(packet));
+}
+
+void CHandoffSocket::SendToNetwork(ESide side, const CHandoffMessage& message, bool bParting)
+{
+    if (!m_udp)
+        return;
+    CNeighbour& neighbour = side == ESide::Left ? m_left : m_right;
+    std::optional<platform::SocketAddress> to;
+    if (message.nKind == kKindAck && m_lastFrom[size_t(side)])
+        to = m_lastFrom[size_t(side)]; // the answer goes where the offer came from
+    else
+        to = bParting ? neighbour.Known() : neighbour.Address();
+    if (to) {
+        auto bytes = EncodeMessage(message);
+        m_udp->send_to(*to, bytes); // the result is of no interest: the picture bounces anyway
+    }
 }
 
 void CHandoffSocket::OnReceive()
 {
     // A bounded number per wake-up, so that a flood cannot hold the loop.
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 64 && m_udp; ++i) {
         uint8_t buffer[kMessageBytes];
         platform::SocketAddress from;
-        auto length = m_socket->receive_from(buffer, &from);
+        auto length = m_udp->receive_from(buffer, &from);
         if (!length)
             return;
-        if (*length != kMessageBytes || !FromNeighbour(from))
+        if (*length != kMessageBytes)
+            continue;
+        const bool bFromLeft = SameHost(m_left.Address(), from);
+        const bool bFromRight = SameHost(m_right.Address(), from);
+        if (!bFromLeft && !bFromRight)
             continue;
         auto message = DecodeMessage(buffer);
-        if (!message || !m_pWnd)
+        if (!message)
             continue;
-        CPlayerMotion& motion = m_pWnd->MotionForArrival(message->nKind);
-        CArrival arrival = ReceiveMessage(*message, motion.m_nMaxX, motion.m_nMaxY);
-        switch (arrival.action) {
-        case CArrival::EAction::Away:
-            if (!m_tookFrom.contains(from.address))
-                g_bAway = true;
-            break;
-        case CArrival::EAction::Enter: {
-            g_bAway = false;
-            m_tookFrom.insert(from.address);
-            motion.m_x = arrival.x;
-            motion.m_y = arrival.y;
-            motion.m_nHeading = arrival.nHeading;
-            auto bytes = EncodeMessage(arrival.reply);
-            m_socket->send_to(from, bytes);
-            break;
+        for (const CDelivery& delivery : m_router.FromNetwork(bFromLeft, bFromRight, *message, platform::tick_count())) {
+            if (delivery.message.nKind != kKindAck)
+                m_lastFrom[size_t(delivery.side)] = from;
+            Deliver(delivery, false);
         }
-        case CArrival::EAction::None:
-            break;
-        }
+    }
+}
+
+void CHandoffSocket::OnMessage(ESide side, const CHandoffMessage& message)
+{
+    if (!m_pWnd)
+        return;
+    CPlayerMotion& motion = m_pWnd->MotionForArrival(message.nKind);
+    CArrival arrival = ReceiveMessage(message, motion.m_nMaxX, motion.m_nMaxY);
+    switch (arrival.action) {
+    case CArrival::EAction::Away:
+        g_bAway = true;
+        break;
+    case CArrival::EAction::Enter:
+        g_bAway = false;
+        motion.m_x = arrival.x;
+        motion.m_y = arrival.y;
+        motion.m_nHeading = arrival.nHeading;
+        Send(side, arrival.reply);
+        break;
+    case CArrival::EAction::None:
+        break;
     }
 }
 
 void SetupHandoff(platform::Loop& loop, CPlayerWnd& wnd, const std::string& strLeft, const std::string& strRight,
-                  uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup)
+                  uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup, const std::string& strGroup)
 {
-    std::string error;
-    g_pSocket = CHandoffSocket::Create(loop, &wnd, nPort, nPeerPort, &error, std::move(lookup));
-    if (!g_pSocket) {
-        if (!strLeft.empty() || !strRight.empty())
-            std::fprintf(stderr, "reelix: no network hand-off (%s); running alone\n", error.c_str());
-        return;
+    if (strGroup.empty()) {
+        std::string error;
+        g_pSocket = CHandoffSocket::Create(loop, &wnd, nPort, nPeerPort, &error, std::move(lookup));
+        if (!g_pSocket) {
+            if (!strLeft.empty() || !strRight.empty())
+                std::fprintf(stderr, "reelix: no network hand-off (%s); running alone\n", error.c_str());
+            return;
+        }
+    } else {
+        platform::Point origin = wnd.Window() ? wnd.Window()->screen_origin() : platform::Point {};
+        g_pSocket = CHandoffSocket::Join(loop, &wnd, strGroup, CPlace {origin.x, origin.y}, strLeft, strRight,
+                                         nPort, nPeerPort, std::move(lookup));
     }
     g_strLeft = strLeft;
     g_strRight = strRight;
-    g_pSocket->SetNeighbours(strLeft, strRight);
+    if (strGroup.empty())
+        g_pSocket->SetNeighbours(strLeft, strRight);
 }
 
 void SendHandoff(EEdge edge, const CPlayerMotion& motion)
 {
-    if (!g_pSocket)
+    const ESide side = edge == EEdge::Left ? ESide::Left : ESide::Right;
+    if (!g_pSocket || !g_pSocket->HasNeighbour(side))
         return;
-    const bool bLeft = edge == EEdge::Left;
-    if ((bLeft ? g_strLeft : g_strRight).empty())
-        return;
-    CHandoffMessage message = MakeHandoff(bLeft ? kKindEnterRight : kKindEnterLeft, motion.m_y, motion.m_nMaxY,
-                                          motion.m_nHeading);
-    g_pSocket->Send(bLeft ? g_pSocket->Left() : g_pSocket->Right(), message);
+    g_pSocket->Send(side, MakeHandoff(side == ESide::Left ? kKindEnterRight : kKindEnterLeft, motion.m_y,
+                                      motion.m_nMaxY, motion.m_nHeading));
 }
 
 void SendParting()
 {
-    if (!g_pSocket || (g_strLeft.empty() && g_strRight.empty()) || g_bAway)
+    if (!g_pSocket || g_bAway)
         return;
-    if (!g_strLeft.empty())
-        g_pSocket->SendIfKnown(g_pSocket->Left(), MakeParting(true));
-    else
-        g_pSocket->SendIfKnown(g_pSocket->Right(), MakeParting(false));
+    g_pSocket->SendParting();
 }
 
 } // namespace reelix

@@ -1,17 +1,19 @@
 #pragma once
-// The hand-off socket: UDP port 15878, watched by the loop, talking to the configured
-// left and right neighbours only.
+// The hand-off: UDP port 15878 to the configured left and right neighbours only, and the
+// local channel between the copies of the saver on one display; both watched by the loop.
 
 #include "net/HandoffMessage.h"
+#include "net/HandoffRouter.h"
 #include "player/Motion.h"
 
+#include "platform/local_channel.h"
 #include "platform/loop.h"
 #include "platform/resolver.h"
 #include "platform/udp.h"
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 
 namespace reelix {
@@ -54,51 +56,107 @@ private:
     bool m_bReported = false;
 };
 
+// This copy's hand-off: offers and answers to its neighbours on the left and the right,
+// and what arrives from them. The copies of the saver on one display meet over a local
+// channel named after it; the one that holds it (the holder) also holds the UDP port and
+// routes every message (CHandoffRouter). A copy alone, or one without the channel, is a
+// holder with no others.
 class CHandoffSocket {
 public:
-    // Null, with the reason, when the port cannot be opened. nPeerPort is where the
-    // neighbours listen (the same port, but for tests); lookup turns their names into
-    // addresses (a stand-in in tests).
+    // The holder of the port with no local channel. Null, with the reason, when the port
+    // cannot be opened. nPeerPort is where the neighbours listen (the same port, but for
+    // tests); lookup turns their names into addresses (a stand-in in tests).
     static std::unique_ptr<CHandoffSocket> Create(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort,
                                                   uint16_t nPeerPort, std::string* pError,
                                                   platform::Resolver::Lookup lookup = platform::resolve_ipv4);
+    // Meets the other copies of the channel strGroup, this one's window at `place`. It
+    // becomes the holder, or a member of the holder that is there; when the holder ends,
+    // the others race for its place, and the winner takes the port.
+    static std::unique_ptr<CHandoffSocket> Join(platform::Loop& loop, CPlayerWnd* pWnd, const std::string& strGroup,
+                                                CPlace place, const std::string& strLeft, const std::string& strRight,
+                                                uint16_t nPort, uint16_t nPeerPort,
+                                                platform::Resolver::Lookup lookup = platform::resolve_ipv4);
     ~CHandoffSocket();
 
+    // The network neighbours, for when this copy holds the port.
     void SetNeighbours(const std::string& strLeft, const std::string& strRight);
-    // To the neighbour's address; a neighbour still without one gets nothing (and is
-    // looked up again when due).
-    void Send(CNeighbour& neighbour, const CHandoffMessage& message);
-    // Only to an address already known: a stopping saver neither looks up nor waits.
-    void SendIfKnown(const CNeighbour& neighbour, const CHandoffMessage& message);
+    // Another copy, or the network neighbour, borders on this one there.
+    bool HasNeighbour(ESide side) const;
+    // An offer or an answer to the neighbour on that side; one still without an address
+    // gets nothing (and is looked up again when due).
+    void Send(ESide side, const CHandoffMessage& message);
+    // A stopping copy's last offer (CHandoffRouter::Parting): it neither looks up a name
+    // nor awaits an answer.
+    void SendParting();
     CNeighbour& Left() { return m_left; }
     CNeighbour& Right() { return m_right; }
+    bool Holder() const { return m_bHolder; }
+    bool HoldsPort() const { return m_udp != nullptr; }
 
-    // Reads what is waiting and acts on each datagram in turn.
+    // Reads what is waiting on the UDP port and acts on each datagram in turn.
     void OnReceive();
 
 private:
-    CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, std::unique_ptr<platform::UdpSocket> socket,
-                   uint16_t nPeerPort, platform::Resolver::Lookup lookup);
-    bool FromNeighbour(const platform::SocketAddress& from);
+    CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort, uint16_t nPeerPort,
+                   platform::Resolver::Lookup lookup);
+    // Becomes the holder, or joins the one there; else tries again soon.
+    void Attach();
+    void BecomeHolder(std::unique_ptr<platform::LocalListener> listener);
+    bool OpenPort(std::string* pError);
+    void TryPort();
+    void OnAccept();
+    void OnMemberPackets(MemberId id);
+    void DropMember(MemberId id);
+    void OnLinkPackets();
+    void LoseLink();
+    void Route(MemberId from, ESide side, const CHandoffMessage& message);
+    void RouteParting(MemberId from);
+    void Deliver(const CDelivery& delivery, bool bParting);
+    void SendToNetwork(ESide side, const CHandoffMessage& message, bool bParting);
+    void TellLayout();
+    // A message for this copy from its neighbour on `side`.
+    void OnMessage(ESide side, const CHandoffMessage& message);
+    void SendPacket(const CGroupPacket& packet);
 
     platform::Loop& m_loop;
     CPlayerWnd* m_pWnd; // not owned
-    std::unique_ptr<platform::UdpSocket> m_socket;
-    platform::Loop::WatchId m_watch;
-    uint16_t m_nPeerPort;
+    uint16_t m_nPort, m_nPeerPort;
     platform::Resolver m_resolver;
     CNeighbour m_left {m_resolver}, m_right {m_resolver};
-    // Neighbours (by address) whose own offer was taken after ours last went to them.
-    // Such a neighbour hides its picture on our acknowledgement, so its answer to our
-    // older offer must not hide this one: that would leave both screens black.
-    std::set<uint32_t> m_tookFrom;
+    std::string m_strGroup; // empty: no local channel
+    CPlace m_place;
+    std::optional<platform::Loop::TimerId> m_retry;
+    int m_nFailedAttaches = 0;
+
+    // The holder: the router, the other copies, the port.
+    bool m_bHolder = false;
+    CHandoffRouter m_router;
+    std::unique_ptr<platform::LocalListener> m_listener;
+    platform::Loop::WatchId m_listenWatch = 0;
+    struct CMemberLink {
+        std::unique_ptr<platform::LocalConnection> connection;
+        platform::Loop::WatchId watch = 0;
+    };
+    std::map<MemberId, CMemberLink> m_members;
+    MemberId m_nNextMember = kHolder + 1;
+    std::unique_ptr<platform::UdpSocket> m_udp;
+    platform::Loop::WatchId m_udpWatch = 0;
+    bool m_bPortReported = false;
+    // Where the last offer from the network on each side came from: its answer goes there.
+    std::optional<platform::SocketAddress> m_lastFrom[2];
+
+    // A member: its link to the holder, and what the holder told it.
+    std::unique_ptr<platform::LocalConnection> m_link;
+    platform::Loop::WatchId m_linkWatch = 0;
+    bool m_bLeft = false, m_bRight = false;
 };
 
-// Sets up g_pSocket for the window and reads the neighbours from the settings; without
-// a socket the saver runs alone (the reason goes to stderr).
+// Sets up g_pSocket for the window and reads the neighbours from the settings. With a
+// group name (the display's) the copies on that display meet and share the port;
+// without one, a saver that cannot open the port runs alone (the reason goes to stderr).
 void SetupHandoff(platform::Loop& loop, CPlayerWnd& wnd, const std::string& strLeft,
                   const std::string& strRight, uint16_t nPort = kHandoffPort, uint16_t nPeerPort = kHandoffPort,
-                  platform::Resolver::Lookup lookup = platform::resolve_ipv4);
+                  platform::Resolver::Lookup lookup = platform::resolve_ipv4, const std::string& strGroup = {});
 
 // The offer at a left or right edge, when there is a socket and a neighbour on that side.
 void SendHandoff(EEdge edge, const CPlayerMotion& motion);

@@ -57,6 +57,9 @@ public:
     // The X window id or the HWND; 0 for a headless window.
     virtual uintptr_t native_id() const = 0;
 
+    // Where the window's top-left corner lies on the screen.
+    virtual Point screen_origin() const { return {0, 0}; }
+
 protected:
     void deliver(const Event& event)
     {
@@ -80,6 +83,9 @@ public:
     virtual ~Display() = default;
 
     virtual Loop& loop() = 0;
+    // The name programs on this screen share (the X display, without its screen number);
+    // empty when headless.
+    virtual std::string name() const { return {}; }
     virtual Size screen_size() const = 0;
     // The monitors as a full-screen saver lays its views out (arrange_monitors in
     // platform/monitors.h): at least one, the whole screen when the server tells nothing.

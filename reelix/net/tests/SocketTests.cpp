@@ -253,10 +253,20 @@ TEST_F(SocketTest, CrossedOffersLeaveThePictureOnScreen)
     }
 }
 
-TEST_F(SocketTest, AcknowledgementSendsThePictureAway)
+// One forged datagram must not hide the picture: only the answer to the offer still
+// outstanding counts (the cases in RouterTests), and it is not answered in turn.
+TEST_F(SocketTest, OnlyTheAnswerToTheOutstandingOfferSendsThePictureAway)
 {
     Connect("127.0.0.1", "");
     SendToSaver(CHandoffMessage {kKindAck, 1, 2});
+    EXPECT_FALSE(g_bAway) << "no offer yet";
+    ToLeftEdge();
+    wnd->Draw();
+    auto offer = Received();
+    ASSERT_TRUE(offer);
+    SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading + 1});
+    EXPECT_FALSE(g_bAway) << "other fields";
+    SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
     EXPECT_TRUE(g_bAway);
     EXPECT_FALSE(Received());
 }
@@ -371,4 +381,136 @@ TEST_F(SocketTest, ANameThatDoesNotResolveIsAskedForAgainOnlyAfterAWhile)
     }
     EXPECT_FALSE(g_bAway);
     EXPECT_EQ(dns.Asked(), 1) << "edges and datagrams within " << CNeighbour::kRetryMs << " ms ask nobody";
+}
+
+namespace {
+
+// The other end of the local channel, played by the test: a copy beside the saver, or
+// the holder it joins.
+struct Peer {
+    std::unique_ptr<platform::LocalConnection> connection;
+    bool Send(const CGroupPacket& packet) { return connection->send(EncodePacket(packet)); }
+    // The next packet, pumping the saver's loop meanwhile (at most 2 s); nullopt when the
+    // saver has gone.
+    std::optional<CGroupPacket> Next(platform::Loop& loop)
+    {
+        for (int i = 0; i < 400; ++i) {
+            loop.pump();
+            uint8_t buffer[kMaxGroupPacket];
+            bool bClosed = false;
+            if (auto n = connection->receive(buffer, &bClosed))
+                return DecodePacket(std::span<const uint8_t>(buffer, *n));
+            if (bClosed)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return std::nullopt;
+    }
+};
+
+CGroupPacket Packet(CGroupPacket::EType type, ESide side = ESide::Left, CHandoffMessage message = {})
+{
+    CGroupPacket packet;
+    packet.type = type;
+    packet.side = side;
+    packet.message = message;
+    return packet;
+}
+
+} // namespace
+
+// The first copy on a display holds the channel; a copy that joins to its right gets the
+// picture at the holder's right edge, answers it over the channel, and offers it back.
+TEST_F(SocketTest, TheHolderPassesThePictureToACopyBeside)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "no local channel on Windows";
+#endif
+    const std::string group = "reelix test " + std::to_string(getpid());
+    g_pSocket = CHandoffSocket::Join(display.loop(), wnd.get(), group, {0, 0}, "", "", nSaverPort, nPeerPort);
+    ASSERT_TRUE(g_pSocket->Holder());
+    EXPECT_FALSE(g_pSocket->HasNeighbour(ESide::Right));
+
+    Peer copy {platform::LocalConnection::connect(group, nullptr)};
+    ASSERT_TRUE(copy.connection);
+    CGroupPacket place = Packet(CGroupPacket::EType::Place);
+    place.place = {1920, 0};
+    ASSERT_TRUE(copy.Send(place));
+    auto layout = copy.Next(display.loop());
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->type, CGroupPacket::EType::Layout);
+    EXPECT_TRUE(layout->bLeft);
+    EXPECT_FALSE(layout->bRight);
+    EXPECT_TRUE(g_pSocket->HasNeighbour(ESide::Right));
+
+    CPlayerMotion& m = wnd->Motion();
+    m.m_x = m.m_nMaxX - 3;
+    m.m_y = m.m_nMaxY / 2.0;
+    m.m_nHeading = 0;
+    wnd->Draw();
+    auto offer = copy.Next(display.loop());
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->type, CGroupPacket::EType::Deliver);
+    EXPECT_EQ(offer->side, ESide::Left);
+    EXPECT_EQ(offer->message.nKind, kKindEnterLeft);
+    EXPECT_FALSE(Received()) << "no network neighbour: nothing goes out";
+    ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left, {kKindAck, 1, 2})));
+    ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left,
+                                 {kKindAck, offer->message.nPosition, offer->message.nHeading})));
+    ASSERT_TRUE(PumpUntil([] { return g_bAway; }));
+
+    ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left, {kKindEnterRight, 32767, 180})));
+    auto ack = copy.Next(display.loop());
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(*ack, Packet(CGroupPacket::EType::Deliver, ESide::Left, {kKindAck, 32767, 180}));
+    EXPECT_FALSE(g_bAway);
+    EXPECT_EQ(m.m_x, m.m_nMaxX - 1) << "in at the right edge, where the copy is";
+
+    copy.connection.reset();
+    ASSERT_TRUE(PumpUntil([] { return !g_pSocket->HasNeighbour(ESide::Right); })) << "the copy has gone";
+}
+
+// A copy that joins a holder tells its place, takes what the holder delivers and answers
+// through it, leaves its picture to it when it stops; when the holder goes, it takes the
+// channel and the port over.
+TEST_F(SocketTest, ACopyJoinsTheHolderAndTakesOverWhenItGoes)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "no local channel on Windows";
+#endif
+    const std::string group = "reelix test " + std::to_string(getpid());
+    auto listener = platform::LocalListener::open(group, nullptr);
+    ASSERT_TRUE(listener);
+    g_pSocket = CHandoffSocket::Join(display.loop(), wnd.get(), group, {1920, 0}, "", "127.0.0.1", nSaverPort,
+                                     nPeerPort);
+    EXPECT_FALSE(g_pSocket->Holder());
+    EXPECT_FALSE(g_pSocket->HoldsPort());
+    Peer holder;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (!holder.connection)
+            holder.connection = listener->accept();
+        return holder.connection != nullptr;
+    }));
+    auto place = holder.Next(display.loop());
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->type, CGroupPacket::EType::Place);
+    EXPECT_EQ(place->place, (CPlace {1920, 0}));
+
+    CGroupPacket layout = Packet(CGroupPacket::EType::Layout);
+    layout.bLeft = true;
+    ASSERT_TRUE(holder.Send(layout));
+    ASSERT_TRUE(PumpUntil([] { return g_pSocket->HasNeighbour(ESide::Left); }));
+    ASSERT_TRUE(holder.Send(Packet(CGroupPacket::EType::Deliver, ESide::Left, {kKindEnterLeft, 65535, 0})));
+    auto ack = holder.Next(display.loop());
+    ASSERT_TRUE(ack);
+    EXPECT_EQ(*ack, Packet(CGroupPacket::EType::Send, ESide::Left, {kKindAck, 65535, 0}));
+    EXPECT_EQ(wnd->Motion().m_x, 0);
+
+    holder.connection.reset();
+    listener.reset();
+    ASSERT_TRUE(PumpUntil([] { return g_pSocket->Holder(); }));
+    EXPECT_TRUE(g_pSocket->HoldsPort());
+    EXPECT_TRUE(g_pSocket->HasNeighbour(ESide::Right)) << "its own network neighbour now";
+    Peer next {platform::LocalConnection::connect(group, nullptr)};
+    EXPECT_TRUE(next.connection) << "the next copy finds it";
 }
