@@ -437,8 +437,9 @@ namespace {
 // The codes of bytes, as a frame record. While each code still defines a string the
 // parse is greedy: a shorter string would define one the dictionary already has. Once
 // the dictionary is full, each string is the one whose successor reaches furthest,
-// which gives the fewest codes (and every code is wider than the last).
-std::vector<uint8_t> EncodeCodes(const uint8_t* pBytes, size_t nBytes)
+// which gives the fewest codes (and every code is wider than the last). The codes
+// written, the end code included, go to *pCodes.
+std::vector<uint8_t> EncodeCodes(const uint8_t* pBytes, size_t nBytes, size_t* pCodes)
 {
     std::vector<uint8_t> out(4, 0);
     BitWriter writer{out};
@@ -496,6 +497,7 @@ std::vector<uint8_t> EncodeCodes(const uint8_t* pBytes, size_t nBytes)
         }
     }
     emit(256);
+    *pCodes = k;
     writer.Flush();
     while (out.size() % 4)
         out.push_back(0);
@@ -514,9 +516,11 @@ std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
     // The dictionary stops growing after 65279 strings, which the top of a large picture
     // alone would choose. A stream may hold bytes before the picture, which are not
     // shown: pieces from all over the picture there teach the dictionary strings it
-    // needs everywhere. Of a few such starts (and none), the shortest record is kept.
+    // needs everywhere. Of a few such starts (and none), the record of the fewest codes,
+    // which decodes fastest, is kept.
     constexpr size_t kPiece = 128;
-    std::vector<uint8_t> best = EncodeCodes(pBytes, nBytes);
+    size_t nBest = 0, nCodes = 0;
+    std::vector<uint8_t> best = EncodeCodes(pBytes, nBytes, &nBest);
     for (size_t nTaught : {std::min<size_t>(nBytes / 16, 131072), std::min<size_t>(nBytes / 8, 196608)}) {
         const size_t nPieces = nTaught / kPiece;
         if (nPieces == 0)
@@ -528,9 +532,11 @@ std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
             bytes.insert(bytes.end(), piece, piece + kPiece);
         }
         bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
-        std::vector<uint8_t> record = EncodeCodes(bytes.data(), bytes.size());
-        if (record.size() < best.size())
+        std::vector<uint8_t> record = EncodeCodes(bytes.data(), bytes.size(), &nCodes);
+        if (nCodes < nBest || (nCodes == nBest && record.size() < best.size())) {
             best = std::move(record);
+            nBest = nCodes;
+        }
     }
     return best;
 }
