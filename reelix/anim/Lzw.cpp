@@ -263,7 +263,7 @@ size_t DecodeForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, 
         if (nPos + n > nRoom) {
             if (nPos + n > nMost)
                 return SIZE_MAX;
-            const size_t nGrown = std::min(nMost, std::max(2 * nRoom, nPos + n));
+            const size_t nGrown = std::min(nMost, std::max(nRoom + nRoom / 4, nPos + n));
             try {
                 output.resize(nGrown + kSlack);
             } catch (const std::bad_alloc&) {
