@@ -115,6 +115,21 @@ void row_to_rgb(const ImageView& image, int y, const int* xmap, int count, uint3
     }
 }
 
+void indexed_to_rgb(const uint8_t* src, int count, uint32_t* out, const uint32_t* palette)
+{
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        uint32_t four;
+        std::memcpy(&four, src + i, 4);
+        out[i] = palette[four & 0xff];
+        out[i + 1] = palette[four >> 8 & 0xff];
+        out[i + 2] = palette[four >> 16 & 0xff];
+        out[i + 3] = palette[four >> 24];
+    }
+    for (; i < count; ++i)
+        out[i] = palette[src[i]];
+}
+
 std::array<uint32_t, 256> make_palette(const ImageView& image)
 {
     std::array<uint32_t, 256> p;
@@ -137,7 +152,10 @@ void blit_nearest(const ImageView& image, const Axis& ax, const Axis& ay, const 
     std::array<uint32_t, 256> palette {};
     if (image.format == PixelFormat::Indexed8)
         palette = make_palette(image);
-    bool straight = image.format == PixelFormat::Xrgb32 && !ax.mirrored && ax.src_count == ax.dst_count;
+    const bool unscaled = !ax.mirrored && ax.src_count == ax.dst_count;
+    bool straight = image.format == PixelFormat::Xrgb32 && unscaled;
+    // Unscaled indices are looked up in order, without the column map.
+    bool indexed = image.format == PixelFormat::Indexed8 && unscaled;
 
     int last_sy = -1;
     uint32_t* last_row = nullptr;
@@ -151,6 +169,8 @@ void blit_nearest(const ImageView& image, const Axis& ax, const Axis& ay, const 
         }
         if (straight)
             std::memcpy(out, image.row(sy) + 4 * size_t(xmap[0]), size_t(count) * 4);
+        else if (indexed)
+            indexed_to_rgb(image.row(sy) + xmap[0], count, out, palette.data());
         else
             row_to_rgb(image, sy, xmap.data(), count, out, palette.data());
         last_sy = sy;

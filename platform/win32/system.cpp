@@ -80,6 +80,21 @@ std::string program_name()
     return narrow(self_executable_path().stem().wstring());
 }
 
+int usable_cpus()
+{
+    // The process's mask covers its processor group (64 CPUs at most).
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process) {
+        int n = 0;
+        for (; process; process &= process - 1)
+            ++n;
+        return n;
+    }
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return std::max(1, static_cast<int>(info.dwNumberOfProcessors));
+}
+
 // --- files
 
 uint64_t file_limit_of_memory()

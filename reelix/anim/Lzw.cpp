@@ -4,6 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <cstdint>
+#include <vector>
+#include <cstdlib>
 
 #include "anim/ChunkReader.h"
 
@@ -189,73 +192,59 @@ size_t FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, uint
     return k;
 }
 
-// Where the string of a referable code starts: its picture row (from the top) in the
-// upper 16 bits, its column in the lower. Code 257 + k starts where C[k] was written,
-// and its string runs up to the first byte of C[k + 1], so the start of the next code
-// gives its length.
+// Where the string of a referable code starts in the output. Code 257 + k starts where
+// C[k] was written, and its string runs up to the first byte of C[k + 1], so the start
+// of the next code gives its length.
 using StringStart = uint32_t;
 
-enum class Forward { Done, Longer };
+// Bytes a string copy may write past its end (in the output's slack, overwritten later).
+constexpr size_t kSlack = 16;
 
-// Copies n bytes between places that do not overlap, with a few wide moves that stay
-// inside both: the bytes past a string may be pixels a short stream never reaches.
-inline void CopyShort(uint8_t* d, const uint8_t* s, size_t n)
+// Copies n bytes from s, which lies `distance` bytes before d in the output (or in the
+// literals, far away), in wide moves where the bytes they read are already written.
+inline void CopyString(uint8_t* d, const uint8_t* s, size_t n, size_t distance)
 {
-    if (n >= 8) {
-        if (n > 16) {
-            std::memcpy(d, s, n);
-            return;
-        }
-        uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + n - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + n - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + n - 4, &b, 4);
-    } else if (n >= 2) {
-        uint16_t a, b;
-        std::memcpy(&a, s, 2);
-        std::memcpy(&b, s + n - 2, 2);
-        std::memcpy(d, &a, 2);
-        std::memcpy(d + n - 2, &b, 2);
+    if (n <= kSlack && distance >= kSlack) {
+        std::memcpy(d, s, kSlack);
+    } else if (distance >= n) {
+        std::memcpy(d, s, n);
+    } else if (distance >= 8) {
+        // The code being defined repeats the string before it, which it overlaps: eight
+        // bytes at a time, each read after the bytes it reads were written.
+        for (size_t i = 0; i < n; i += 8)
+            std::memcpy(d + i, s + i, 8);
     } else {
-        *d = *s;
+        for (size_t i = 0; i < n; ++i)
+            d[i] = s[i];
     }
 }
 
-// One pass forwards for a stream that fits the picture: each code's string is copied
-// from where the stream first wrote it, which gives the bytes the backward walk of the
-// table gives, in the same places. Answers Longer, with the picture partly written,
-// when the stream holds more bytes than the picture.
-template <bool kTransform>
-Forward WriteForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, StringStart* pStarts,
-                     uint8_t* pLiterals, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, const uint8_t* pXlat)
+} // namespace
+
+struct CLzwDecoder::Work {
+    StringStart starts[kReferable + 1] = {}; // those of literals are read, not used
+    uint8_t literals[256 + kSlack];
+    std::vector<uint8_t> output; // the stream's bytes, with kSlack to spare
+};
+
+namespace {
+
+// The whole output, forwards, into work.output: each code's string copied from where the
+// stream first wrote it. Answers how many bytes the stream holds, or SIZE_MAX when it
+// would hold more than nMost (or there is no memory for them).
+size_t DecodeForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, StringStart* pStarts,
+                     uint8_t* pLiterals, std::vector<uint8_t>& output, size_t nMost)
 {
-    for (uint32_t c = 0; c < 256; ++c)
-        pLiterals[c] = kTransform ? pXlat[c] : uint8_t(c);
     BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
     if (!bits.Fill(9))
-        return Forward::Done;
+        return 0;
     bits.Take(9);
+    for (uint32_t c = 0; c < 256; ++c)
+        pLiterals[c] = uint8_t(c);
+    uint8_t* pOut = output.data();
+    size_t nRoom = output.size() - kSlack;
     int nWidth = 9;
-    const size_t nRow = size_t(nRowBytes);
-    const uint64_t nNeeded = uint64_t(nRowBytes) * uint64_t(nRows);
-    uint8_t* pRow = pTopRow;
-    uint8_t* d = pRow;
-    uint32_t nHere = 0; // row << 16 | column of d
-    size_t nLeft = nRow;
-    uint64_t nPos = 0;
-    auto nextRow = [&] {
-        pRow += nRowStep;
-        d = pRow;
-        nLeft = nRow;
-        nHere = (nHere & 0xFFFF0000u) + 0x10000u;
-    };
+    size_t nPos = 0;
     for (size_t k = 0; 256 + k + 1 < nEntries; ++k) {
         if (!bits.Fill(nWidth))
             break;
@@ -266,61 +255,46 @@ Forward WriteForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, 
             ++nWidth;
         // The code that the next one defines starts here.
         if (257 + k <= kReferable)
-            pStarts[257 + k] = nHere;
+            pStarts[257 + k] = StringStart(nPos);
         // Literals come from their own bytes; both are worked out, so no branch is needed.
         const uint32_t a = pStarts[c], b = pStarts[c + 1];
-        const size_t nColumn = a & 0xFFFF;
         const bool bLiteral = c < 256;
-        const size_t n = bLiteral ? 1 : size_t((b >> 16) - (a >> 16)) * nRow + (b & 0xFFFF) - nColumn + 1;
-        const uint8_t* s = bLiteral ? pLiterals + c : pTopRow + ptrdiff_t(a >> 16) * nRowStep + ptrdiff_t(nColumn);
-        size_t nSourceLeft = bLiteral ? 1 : nRow - nColumn;
-        if (nPos + n > nNeeded)
-            return Forward::Longer;
-        const size_t nDistance = size_t(reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s));
-        if (n <= nLeft && n <= nSourceLeft && nDistance >= n) {
-            CopyShort(d, s, n);
-        } else if (n <= nLeft && n <= nSourceLeft && nDistance >= 8) {
-            // The code being defined repeats the string before it, which it overlaps:
-            // eight bytes at a time, each read after the bytes it reads were written.
-            for (size_t i = 0; i + 8 <= n; i += 8)
-                std::memcpy(d + i, s + i, 8);
-            if (n % 8)
-                std::memcpy(d + n - 8, s + n - 8, 8);
-        } else {
-            // Across row ends, or overlapping its own source: byte by byte.
-            for (size_t i = 0; i < n; ++i) {
-                if (nSourceLeft == 0) {
-                    s += ptrdiff_t(nRowStep) - ptrdiff_t(nRow);
-                    nSourceLeft = nRow;
-                }
-                if (nLeft == 0)
-                    nextRow();
-                *d++ = *s++;
-                --nSourceLeft;
-                --nLeft;
-                ++nHere;
+        const size_t n = bLiteral ? 1 : size_t(b - a) + 1;
+        if (nPos + n > nRoom) {
+            if (nPos + n > nMost)
+                return SIZE_MAX;
+            const size_t nGrown = std::min(nMost, std::max(nRoom + nRoom / 4, nPos + n));
+            try {
+                output.resize(nGrown + kSlack);
+            } catch (const std::bad_alloc&) {
+                return SIZE_MAX;
             }
-            nPos += n;
-            if (nLeft == 0 && nPos < nNeeded)
-                nextRow();
-            continue;
+            pOut = output.data();
+            nRoom = nGrown;
         }
-        d += n;
+        const uint8_t* s = bLiteral ? pLiterals + c : pOut + a;
+        CopyString(pOut + nPos, s, n, bLiteral ? kSlack : nPos - a);
         nPos += n;
-        nLeft -= n;
-        nHere += uint32_t(n);
-        if (nLeft == 0 && nPos < nNeeded)
-            nextRow();
     }
-    return Forward::Done;
+    return nPos;
+}
+
+// Places n output bytes in the rows from the top left, through the depth's transform.
+void PlaceRows(const uint8_t* pBytes, size_t n, uint8_t* pTopRow, int nRowStep, int nRowBytes, const uint8_t* pXlat)
+{
+    uint8_t* pRow = pTopRow;
+    for (size_t i = 0; i < n; i += size_t(nRowBytes), pRow += nRowStep) {
+        const size_t nTake = std::min(n - i, size_t(nRowBytes));
+        if (pXlat) {
+            for (size_t j = 0; j < nTake; ++j)
+                pRow[j] = pXlat[pBytes[i + j]];
+        } else {
+            std::memcpy(pRow, pBytes + i, nTake);
+        }
+    }
 }
 
 } // namespace
-
-struct CLzwDecoder::Work {
-    StringStart starts[kReferable + 1] = {}; // those of literals are read, not used
-    uint8_t literals[256 + 8];
-};
 
 CLzwDecoder::CLzwDecoder() = default;
 CLzwDecoder::~CLzwDecoder() = default;
@@ -348,19 +322,34 @@ bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep,
     const int nRowBytes = -nRowStep - nRowPadding;
     if (nRowBytes <= 0 || nRows <= 0)
         return true;
-    if (nRowBytes > 0x10000 || nRows > 0x10000)
-        return false; // string starts are kept in 16 bits of row and 16 of column
     const uint8_t* pXlat = TransformTable(nBitsPerPixel);
     Work& work = *m_pWork;
-    const Forward result = pXlat ? WriteForward<true>(pRecord, nLength, nEntries, work.starts, work.literals, pTopRow,
-                                                      nRowStep, nRowBytes, nRows, pXlat)
-                                 : WriteForward<false>(pRecord, nLength, nEntries, work.starts, work.literals, pTopRow,
-                                                       nRowStep, nRowBytes, nRows, nullptr);
-    if (result == Forward::Done)
+    const size_t nNeeded = size_t(nRowBytes) * size_t(nRows);
+    // A stream may hold more than the picture, of which only the end is shown; up to
+    // twice the picture (and a little) it is decoded forwards too.
+    const size_t nMost = 2 * nNeeded + 4096;
+    if (nMost > UINT32_MAX) // string starts are kept in 32 bits
+        work.output.clear();
+    else if (work.output.size() < nNeeded + kSlack) {
+        try {
+            work.output.resize(nNeeded + kSlack);
+        } catch (const std::bad_alloc&) {
+            work.output.clear();
+        }
+    }
+    const size_t nHeld = work.output.empty() || nMost > UINT32_MAX
+                             ? SIZE_MAX
+                             : DecodeForward(pRecord, nLength, nEntries, work.starts, work.literals, work.output, nMost);
+    if (nHeld != SIZE_MAX) {
+        if (nHeld <= nNeeded)
+            PlaceRows(work.output.data(), nHeld, pTopRow, nRowStep, nRowBytes, pXlat);
+        else
+            PlaceRows(work.output.data() + nHeld - nNeeded, nNeeded, pTopRow, nRowStep, nRowBytes, pXlat);
         return true;
+    }
 
-    // More bytes than the picture holds: only the end is shown, and its strings may lie
-    // in the part that is not. Walk the whole table backwards from the last code.
+    // Far more bytes than the picture holds: walk the whole table backwards from the last
+    // code, which places the end without keeping the rest.
     if (!pTable) {
         if (m_nTable < nEntries) {
             m_pTable.reset(new (std::nothrow) uint32_t[nEntries]);
@@ -443,7 +432,14 @@ private:
 
 } // namespace
 
-std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
+namespace {
+
+// The codes of bytes, as a frame record. While each code still defines a string the
+// parse is greedy: a shorter string would define one the dictionary already has. Once
+// the dictionary is full, each string is the one whose successor reaches furthest,
+// which gives the fewest codes (and every code is wider than the last). The codes
+// written, the end code included, go to *pCodes.
+std::vector<uint8_t> EncodeCodes(const uint8_t* pBytes, size_t nBytes, size_t* pCodes)
 {
     std::vector<uint8_t> out(4, 0);
     BitWriter writer{out};
@@ -458,23 +454,50 @@ std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
     };
     if (nBytes) {
         CodeMap map;
-        uint32_t w = pBytes[0];
-        for (size_t i = 1; i < nBytes; ++i) {
-            uint32_t key = w << 8 | pBytes[i];
-            int code = map.Find(key);
-            if (code >= 0) {
+        // The length of the longest string at i the dictionary holds; the codes of it and
+        // of its prefixes, shortest first, into *pCodes when given.
+        std::vector<uint32_t> prefixes;
+        auto longest = [&](size_t i, std::vector<uint32_t>* pCodes) {
+            uint32_t w = pBytes[i];
+            if (pCodes)
+                pCodes->assign(1, w);
+            size_t n = 1;
+            for (; i + n < nBytes; ++n) {
+                const int code = map.Find(w << 8 | pBytes[i + n]);
+                if (code < 0)
+                    break;
                 w = uint32_t(code);
-                continue;
+                if (pCodes)
+                    pCodes->push_back(w);
             }
+            return n;
+        };
+        // Shorter strings tried ahead, at most: enough for the strings pictures hold.
+        constexpr size_t kAhead = 16;
+        for (size_t i = 0; i < nBytes;) {
+            const bool bFull = 256 + k > 0xFFFF;
+            size_t n = longest(i, &prefixes);
+            if (bFull && i + n < nBytes) {
+                size_t nReach = n + longest(i + n, nullptr);
+                const size_t nGreedy = n;
+                for (size_t m = nGreedy - 1; m >= 1 && m + kAhead >= nGreedy; --m) {
+                    const size_t nThere = longest(i + m, nullptr);
+                    if (m + nThere > nReach) {
+                        nReach = m + nThere;
+                        n = m;
+                    }
+                }
+            }
+            const uint32_t w = prefixes[n - 1];
             emit(w);
             // The code this defines is 256 + k; codes need 16 bits at most.
-            if (256 + k <= 0xFFFF)
-                map.Add(key, uint16_t(256 + k));
-            w = pBytes[i];
+            if (i + n < nBytes && 256 + k <= 0xFFFF)
+                map.Add(w << 8 | pBytes[i + n], uint16_t(256 + k));
+            i += n;
         }
-        emit(w);
     }
     emit(256);
+    *pCodes = k;
     writer.Flush();
     while (out.size() % 4)
         out.push_back(0);
@@ -484,6 +507,38 @@ std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
     out[2] = uint8_t(n >> 16);
     out[3] = uint8_t(n >> 24);
     return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes)
+{
+    // The dictionary stops growing after 65279 strings, which the top of a large picture
+    // alone would choose. A stream may hold bytes before the picture, which are not
+    // shown: pieces from all over the picture there teach the dictionary strings it
+    // needs everywhere. Of a few such starts (and none), the record of the fewest codes,
+    // which decodes fastest, is kept.
+    constexpr size_t kPiece = 128;
+    size_t nBest = 0, nCodes = 0;
+    std::vector<uint8_t> best = EncodeCodes(pBytes, nBytes, &nBest);
+    for (size_t nTaught : {std::min<size_t>(nBytes / 16, 131072), std::min<size_t>(nBytes / 8, 196608)}) {
+        const size_t nPieces = nTaught / kPiece;
+        if (nPieces == 0)
+            continue;
+        std::vector<uint8_t> bytes;
+        bytes.reserve(nPieces * kPiece + nBytes);
+        for (size_t j = 0; j < nPieces; ++j) {
+            const uint8_t* piece = pBytes + j * (nBytes - kPiece) / nPieces;
+            bytes.insert(bytes.end(), piece, piece + kPiece);
+        }
+        bytes.insert(bytes.end(), pBytes, pBytes + nBytes);
+        std::vector<uint8_t> record = EncodeCodes(bytes.data(), bytes.size(), &nCodes);
+        if (nCodes < nBest || (nCodes == nBest && record.size() < best.size())) {
+            best = std::move(record);
+            nBest = nCodes;
+        }
+    }
+    return best;
 }
 
 } // namespace reelix

@@ -20,8 +20,9 @@ void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int 
                     uint32_t* pTable, int nBitsPerPixel);
 
 // Decodes frame after frame as DecodeLzwFrame does, keeping its tables from one frame to
-// the next rather than allocating one for each. A stream that fits the picture is
-// written forwards, each string copied from where the stream first wrote it.
+// the next rather than allocating one for each. The stream is decoded forwards into a
+// buffer, each string copied from where the stream first wrote it, and its end placed
+// in the rows; a stream of more than twice the picture walks the table backwards.
 class CLzwDecoder {
 public:
     CLzwDecoder();
@@ -42,7 +43,7 @@ private:
                 uint32_t* pTable, int nBitsPerPixel);
 
     std::unique_ptr<Work> m_pWork;
-    std::unique_ptr<uint32_t[]> m_pTable; // for streams longer than the picture
+    std::unique_ptr<uint32_t[]> m_pTable; // for streams far longer than the picture
     size_t m_nTable = 0;
 };
 
@@ -50,7 +51,9 @@ private:
 uint8_t TransformPixelByte(uint8_t b, int nBitsPerPixel);
 
 // Codes the bytes (rows top first, no padding) as one frame record: the length dword, the
-// code stream and zero padding to a whole dword.
+// code stream and zero padding to a whole dword. The stream may start with pieces of
+// the picture that teach the dictionary before the picture itself (only a stream's
+// end is shown); the parse needs as few codes as it can.
 std::vector<uint8_t> EncodeLzwFrame(const uint8_t* pBytes, size_t nBytes);
 
 } // namespace reelix

@@ -195,17 +195,25 @@ IndexedImage TileBackground(const IndexedImage& tile, int width, int height)
 {
     IndexedImage canvas(std::max(width, 0), std::max(height, 0));
     canvas.palette = tile.palette;
-    for (int y = 0; y < canvas.height; ++y) {
+    const int W = canvas.width;
+    // The first pattern's rows, each widened by doubling (the copied part always ends on
+    // a whole pattern width); every row below repeats the one a pattern width above it.
+    for (int y = 0; y < std::min(canvas.height, kPatternWidth); ++y) {
+        if (y >= tile.height)
+            continue; // below a short tile the canvas stays 0
         uint8_t* out = canvas.row(y);
-        int ty = y % kPatternWidth;
-        if (ty >= tile.height)
-            continue;
-        const uint8_t* in = tile.row(ty);
-        for (int x = 0; x < canvas.width; ++x) {
-            int tx = x % kPatternWidth;
-            out[x] = tx < tile.width ? in[tx] : 0;
+        const uint8_t* in = tile.row(y);
+        const int period = std::min(W, kPatternWidth);
+        for (int x = 0; x < period; ++x)
+            out[x] = x < tile.width ? in[x] : 0;
+        for (int filled = period; filled < W;) {
+            const int n = std::min(filled, W - filled);
+            std::memcpy(out + filled, out, static_cast<size_t>(n));
+            filled += n;
         }
     }
+    for (int y = kPatternWidth; y < canvas.height; ++y)
+        std::memcpy(canvas.row(y), canvas.row(y - kPatternWidth), static_cast<size_t>(W));
     return canvas;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/png.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/setting_options.h"
 
@@ -13,7 +14,6 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace tizmo {
 
@@ -58,7 +58,7 @@ std::optional<long long> parse_number(const std::string& text)
 }
 
 // The cores a picture may use; PictureThreads decides how many it does.
-int saver_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int saver_threads() { return platform::usable_cpus(); }
 
 } // namespace
 

@@ -49,15 +49,16 @@ TizmoSavWnd::TizmoSavWnd(TScrnSavApp& app, platform::Display& display, const Tiz
     app.Delay = Delay;
 }
 
-platform::Image PictureImage(const IndexedImage& canvas)
+platform::ImageView CanvasView(const IndexedImage& canvas)
 {
-    platform::Image picture(canvas.width, canvas.height, platform::PixelFormat::Xrgb32);
-    for (int y = 0; y < canvas.height; ++y) {
-        const uint8_t* in = canvas.row(y);
-        uint32_t* out = picture.row32(y);
-        for (int x = 0; x < canvas.width; ++x)
-            out[x] = canvas.palette[in[x]];
-    }
+    return {platform::PixelFormat::Indexed8, canvas.width, canvas.height, canvas.pixels.data(), canvas.width,
+            canvas.palette.data()};
+}
+
+platform::Image PictureRows(const IndexedImage& canvas, int y0, int rows)
+{
+    platform::Image picture(canvas.width, rows, platform::PixelFormat::Xrgb32);
+    platform::blit(CanvasView(canvas), {0, y0, canvas.width, rows}, picture, {0, 0, canvas.width, rows});
     return picture;
 }
 
@@ -134,14 +135,20 @@ bool TizmoSavWnd::DrawPicture(platform::Window& view, int tile_id, int figure)
         return false;
     }
     IndexedImage canvas = TileBackground(*tile, W, H);
-    const IndexedImage plain = canvas;
+    // The plain tiling repeats a pattern width down: its first rows, as the screen shows
+    // them, give every band of the progress display.
+    const int period = std::min(H, kPatternWidth);
+    const platform::Image plain = PictureRows(canvas, 0, period);
 
     BandHooks hooks;
     hooks.threads = PictureThreads(W, H, threads);
     hooks.progress = [&](int y0, int rows) {
-        platform::ImageView plain_view {platform::PixelFormat::Indexed8, plain.width, plain.height,
-                                        plain.pixels.data(), plain.width, plain.palette.data()};
-        view.blit(plain_view, {0, y0, W, rows}, {0, y0, W, rows});
+        const int end = std::min(H, y0 + rows);
+        for (int y = y0; y < end;) {
+            const int from = y % kPatternWidth, n = std::min(end - y, period - from);
+            view.blit(plain.view(), {0, from, W, n}, {0, y, W, n});
+            y += n;
+        }
         view.flush();
     };
     hooks.pump = [&] {
@@ -150,10 +157,16 @@ bool TizmoSavWnd::DrawPicture(platform::Window& view, int tile_id, int figure)
     };
     RenderBands(canvas, figure, Depth{Zmin, Zmax}, hooks);
 
-    platform::Image picture = PictureImage(canvas);
-    if (Name)
-        DrawCaption(picture, figure);
-    view.blit(picture.view(), {0, 0, W, H}, {0, 0, W, H});
+    // The canvas goes to the view as it is; the caption is drawn on a copy of the rows
+    // it covers, which follow.
+    const int top = Name ? std::max(0, H - kCaptionRows) : H;
+    if (top > 0)
+        view.blit(CanvasView(canvas), {0, 0, W, top}, {0, 0, W, top});
+    if (top < H) {
+        platform::Image bottom = PictureRows(canvas, top, H - top);
+        DrawCaption(bottom, figure);
+        view.blit(bottom.view(), {0, 0, W, H - top}, {0, top, W, H - top});
+    }
     view.flush();
     return true;
 }

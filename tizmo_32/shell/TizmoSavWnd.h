@@ -46,9 +46,14 @@ private:
     bool DrawPicture(platform::Window& view, int tile_id, int figure);
 };
 
-// The finished picture as the screen shows it, with the caption of figure f.
-platform::Image PictureImage(const IndexedImage& canvas);
+// The canvas as an image to blit (its palette's colours on the screen).
+platform::ImageView CanvasView(const IndexedImage& canvas);
+// Rows y0 .. y0 + rows - 1 of the canvas as the screen shows them.
+platform::Image PictureRows(const IndexedImage& canvas, int y0, int rows);
+// The caption of figure f, in the bottom-left corner of the picture or of its last rows.
 void DrawCaption(platform::Image& picture, int figure);
+// The rows at the bottom of a picture that hold its caption (text 14 pixels high, 22 up).
+constexpr int kCaptionRows = 64;
 // The waiting text drawn on black, as big as it needs.
 platform::Image WaitingTextImage();
 

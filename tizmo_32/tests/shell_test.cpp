@@ -452,8 +452,8 @@ TEST_F(Stereogram, KeyPressStopsThePictureAfterOneBand)
     int blits = window->blit_count();
     app->SaverWindow->NewPicture();
     EXPECT_EQ(app->SaverWindow->Running, 0);
-    // One band's progress display and the final picture.
-    EXPECT_EQ(window->blit_count() - blits, 2);
+    // One band's progress display and the final picture: the canvas, then its rows with the caption.
+    EXPECT_EQ(window->blit_count() - blits, 3);
 }
 
 // Two monitors of different sizes: a stereogram on each, sized to it, with its own figure

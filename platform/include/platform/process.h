@@ -24,4 +24,7 @@ std::string program_name();
 // has none of that id, and always on Linux, whose programs carry no resources.
 std::span<const uint8_t> program_data_resource(int id);
 
+// The CPUs this process may run on (its affinity mask: taskset, containers), at least 1.
+int usable_cpus();
+
 } // namespace platform

@@ -320,7 +320,13 @@ TEST(Lzw, KeptDecoderServesFramesOfAnySize)
     damaged[0] = uint8_t(damaged.size());
     damaged[1] = uint8_t(damaged.size() >> 8);
     const std::string big = picture(400 * 300);
+    // Colours that change down the picture: the encoder teaches its dictionary first.
+    std::string bands(1000 * 400, 0);
+    for (size_t i = 0; i < bands.size(); ++i)
+        bands[i] = char(i / 40000 * 16 + rng() % (rng() % 4 == 0 ? 16 : 3));
     std::vector<Frame> frames = {
+        {"colours changing down the picture", 1000, 400, Encode(bands)},
+        {"far longer than the picture", 30, 20, Encode(picture(20000))},
         {"big", 400, 300, Encode(big)},
         {"small", 50, 40, Encode(picture(50 * 40))},
         {"bigger", 700, 300, Encode(picture(700 * 300))},
@@ -329,7 +335,7 @@ TEST(Lzw, KeptDecoderServesFramesOfAnySize)
         {"big again", 400, 300, Encode(big)},
     };
     CLzwDecoder decoder;
-    Bitmap kept(700, 300, 3, 0x5A);
+    Bitmap kept(1000, 400, 3, 0x5A);
     for (const Frame& f : frames) {
         Bitmap expected(f.rowBytes, f.rows, 3, 0x5A);
         const int stride = f.rowBytes + 3;
