@@ -38,7 +38,8 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
   ${PLATFORM_CORE_DIR}/src/ticks.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
-  ${PLATFORM_CORE_DIR}/src/udp.cpp)
+  ${PLATFORM_CORE_DIR}/src/udp.cpp
+  ${PLATFORM_CORE_DIR}/src/whole_file_posix.cpp)
 target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)
 
 # platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.
