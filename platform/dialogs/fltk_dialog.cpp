@@ -20,9 +20,12 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include "../x11/open_display.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -39,13 +42,38 @@ int du_x(int du) { return du * kBaseX / 4; }
 int du_y(int du) { return du * kBaseY / 8; }
 int points_to_pixels(int points) { return (points * 96 + 36) / 72; }
 
+// FLTK reads its options from $HOME/.fltk/fltk.org/fltk.prefs the first time one is asked
+// for, and writes that file back at once, even for a dialog that is cancelled. Read them
+// with HOME where no file can be made, so the user's home stays as it was; FLTK's defaults
+// are the options.
+void read_fltk_options_away_from_home()
+{
+    const char* home = std::getenv("HOME");
+    std::string saved = home ? home : "";
+    ::setenv("HOME", "/dev/null", 1);
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    if (home)
+        ::setenv("HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+}
+
 bool open_display()
 {
     if (fl_display)
         return true;
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    // The callers say that there is no display; a server that never answered is worth a word.
+    std::string error;
+    bool timed_out = false;
+    ::Display* display = x11::open_display_in_time(&error, &timed_out);
+    static bool said = false;
+    if (!display) {
+        if (timed_out && !said)
+            std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
+        said = said || timed_out;
         return false;
+    }
+    read_fltk_options_away_from_home();
     fl_open_display(display);
     return true;
 }
