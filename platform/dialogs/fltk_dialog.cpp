@@ -29,6 +29,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace platform {
@@ -42,21 +43,33 @@ int du_x(int du) { return du * kBaseX / 4; }
 int du_y(int du) { return du * kBaseY / 8; }
 int points_to_pixels(int points) { return (points * 96 + 36) / 72; }
 
-// FLTK reads its options from $HOME/.fltk/fltk.org/fltk.prefs the first time one is asked
-// for, and writes that file back at once, even for a dialog that is cancelled. Read them
-// with HOME where no file can be made, so the user's home stays as it was; FLTK's defaults
-// are the options.
-void read_fltk_options_away_from_home()
-{
-    const char* home = std::getenv("HOME");
-    std::string saved = home ? home : "";
-    ::setenv("HOME", "/dev/null", 1);
-    Fl::option(Fl::OPTION_VISIBLE_FOCUS);
-    if (home)
-        ::setenv("HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("HOME");
-}
+// FLTK keeps preferences under $HOME/.fltk/fltk.org/: its options, read the first time one
+// is asked for and written back at once even for a cancelled dialog, and the file chooser's,
+// placed when the chooser is made. While one of these lives, HOME points where no file can
+// be made, so the user's home stays as it was; FLTK's defaults are the preferences.
+class FltkPreferencesNowhere {
+public:
+    FltkPreferencesNowhere()
+    {
+        const char* home = std::getenv("HOME");
+        m_had = home != nullptr;
+        m_home = home ? home : "";
+        ::setenv("HOME", "/dev/null", 1);
+    }
+    ~FltkPreferencesNowhere()
+    {
+        if (m_had)
+            ::setenv("HOME", m_home.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    FltkPreferencesNowhere(const FltkPreferencesNowhere&) = delete;
+    FltkPreferencesNowhere& operator=(const FltkPreferencesNowhere&) = delete;
+
+private:
+    bool m_had;
+    std::string m_home;
+};
 
 bool open_display()
 {
@@ -73,7 +86,10 @@ bool open_display()
         said = said || timed_out;
         return false;
     }
-    read_fltk_options_away_from_home();
+    {
+        FltkPreferencesNowhere nowhere;
+        Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    }
     fl_open_display(display);
     return true;
 }
@@ -1105,7 +1121,9 @@ std::optional<std::string> choose_open_file(const std::string& title,
     // FLTK's own chooser: the GTK one would sit below a modal FLTK dialog when no window
     // manager stacks them, and looks the same everywhere this way.
     Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    std::optional<FltkPreferencesNowhere> nowhere(std::in_place);
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+    nowhere.reset();
     chooser.title(title.c_str());
     std::string filter;
     for (const auto& [description, pattern] : filters) {
