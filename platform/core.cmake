@@ -17,7 +17,8 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
-  ${PLATFORM_CORE_DIR}/src/socket_address.cpp)
+  ${PLATFORM_CORE_DIR}/src/socket_address.cpp
+  ${PLATFORM_CORE_DIR}/src/whole_file.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)
 

@@ -2,7 +2,7 @@
 // Files a user keeps (renders, animations, finished savers, extracted frames) are replaced
 // whole or not at all: the bytes go to a temporary file in the same folder, reach the disk,
 // and a rename puts them in place. A failure at any step removes the temporary file and
-// leaves the old file as it was. Linux only, as are the writers that use it.
+// leaves the old file as it was.
 
 #include <cstdint>
 #include <cstdio>
@@ -36,7 +36,8 @@ public:
     std::string failure(const std::string& why) const;
 
 private:
-    bool fail(int code, std::string* error);
+    // Says why in *error, closes and removes the temporary file; false.
+    bool fail(const std::string& why, std::string* error);
 
     std::filesystem::path m_path, m_target, m_temp;
     bool m_executable;
