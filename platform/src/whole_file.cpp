@@ -4,6 +4,8 @@
 
 #include "platform/file.h"
 
+#include "whole_file_system.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +58,37 @@ bool WholeFile::fail(const std::string& why, std::string* error)
         std::filesystem::remove(m_temp, ec);
     m_temp.clear();
     return false;
+}
+
+bool WholeFile::finish(std::string* error)
+{
+    if (m_finished)
+        return true;
+    if (!m_stream)
+        return fail("the file was not opened", error);
+    std::string why;
+    if (std::fflush(m_stream) != 0)
+        return fail(std::strerror(errno), error);
+    // A device or a pipe written in place has no temporary file and nothing to sync.
+    if (!m_temp.empty() && !whole_file_system::sync(m_stream, &why))
+        return fail(why, error);
+    int closed = std::fclose(m_stream);
+    m_stream = nullptr;
+    if (closed != 0)
+        return fail(std::strerror(errno), error);
+    m_finished = true;
+    return true;
+}
+
+bool WholeFile::commit(std::string* error)
+{
+    if (!finish(error))
+        return false;
+    std::string why;
+    if (!m_temp.empty() && !whole_file_system::move_over(m_temp, m_target, &why))
+        return fail(why, error);
+    m_committed = true;
+    return true;
 }
 
 bool write_whole_file(const std::filesystem::path& path, const std::function<bool(std::FILE*, std::string*)>& write,

@@ -1,6 +1,8 @@
 // Replacing a file whole on Linux: mkstemp beside the target, fsync, rename(2).
 #include "platform/whole_file.h"
 
+#include "whole_file_system.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -41,30 +43,24 @@ bool WholeFile::open(std::string* error)
     return true;
 }
 
-bool WholeFile::finish(std::string* error)
+namespace whole_file_system {
+
+bool sync(std::FILE* stream, std::string* why)
 {
-    if (m_finished)
+    if (::fsync(::fileno(stream)) == 0)
         return true;
-    if (!m_stream)
-        return fail("the file was not opened", error);
-    if (std::fflush(m_stream) != 0 || (!m_temp.empty() && ::fsync(::fileno(m_stream)) != 0))
-        return fail(std::strerror(errno), error);
-    int closed = std::fclose(m_stream);
-    m_stream = nullptr;
-    if (closed != 0)
-        return fail(std::strerror(errno), error);
-    m_finished = true;
-    return true;
+    *why = std::strerror(errno);
+    return false;
 }
 
-bool WholeFile::commit(std::string* error)
+bool move_over(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why)
 {
-    if (!finish(error))
-        return false;
-    if (!m_temp.empty() && ::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        return fail(std::strerror(errno), error);
-    m_committed = true;
-    return true;
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    *why = std::strerror(errno);
+    return false;
 }
+
+} // namespace whole_file_system
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/whole_file.h"
 
 #include "wide.h"
+#include "../src/whole_file_system.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -43,32 +44,24 @@ bool WholeFile::open(std::string* error)
     return true;
 }
 
-bool WholeFile::finish(std::string* error)
+namespace whole_file_system {
+
+bool sync(std::FILE* stream, std::string* why)
 {
-    if (m_finished)
+    if (FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
         return true;
-    if (!m_stream)
-        return fail("the file was not opened", error);
-    if (std::fflush(m_stream) != 0)
-        return fail(std::strerror(errno), error);
-    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(m_stream)))))
-        return fail(win32::error_text(GetLastError()), error);
-    int closed = std::fclose(m_stream);
-    m_stream = nullptr;
-    if (closed != 0)
-        return fail(std::strerror(errno), error);
-    m_finished = true;
-    return true;
+    *why = win32::error_text(GetLastError());
+    return false;
 }
 
-bool WholeFile::commit(std::string* error)
+bool move_over(const std::filesystem::path& from, const std::filesystem::path& to, std::string* why)
 {
-    if (!finish(error))
-        return false;
-    if (!MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(win32::error_text(GetLastError()), error);
-    m_committed = true;
-    return true;
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    *why = win32::error_text(GetLastError());
+    return false;
 }
+
+} // namespace whole_file_system
 
 } // namespace platform
