@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -71,6 +72,32 @@ private:
     std::string m_home;
 };
 
+// FLTK's own messages (an X error, "X I/O error" when the server goes away) with the
+// program's name in front, as every other message.
+void say_fltk(const char* format, va_list args)
+{
+    std::fprintf(stderr, "%s: ", program_name().c_str());
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+void fltk_warning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    say_fltk(format, args);
+    va_end(args);
+}
+
+void fltk_fatal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    say_fltk(format, args);
+    va_end(args);
+    std::exit(1);
+}
+
 bool open_display()
 {
     if (fl_display)
@@ -90,6 +117,9 @@ bool open_display()
         FltkPreferencesNowhere nowhere;
         Fl::option(Fl::OPTION_VISIBLE_FOCUS);
     }
+    Fl::warning = fltk_warning;
+    Fl::error = fltk_warning;
+    Fl::fatal = fltk_fatal;
     fl_open_display(display);
     return true;
 }

@@ -4,10 +4,13 @@
 // stopped X server, a forwarded port with nothing behind it) would hold a saver or a
 // dialog, and the host that waits for it, for good.
 
+#include "platform/process.h"
+
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -17,6 +20,13 @@
 namespace platform::x11 {
 
 inline constexpr int kDisplayAnswerSeconds = 10;
+
+// Xlib's own words for a server that went away lack the program's name.
+inline int on_lost_connection(::Display*)
+{
+    std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name().c_str());
+    std::_Exit(1);
+}
 
 // The display named by $DISPLAY, or nullptr with the reason in *error (and *timed_out set
 // when the server never answered). The attempt runs in a thread of its own; given up, it is
@@ -63,6 +73,8 @@ inline ::Display* open_display_in_time(std::string* error, bool* timed_out = nul
     }
     if (!attempt->display && error)
         *error = "cannot open the X display " + quoted + (name && *name ? "" : " (DISPLAY is not set)");
+    if (attempt->display)
+        XSetIOErrorHandler(on_lost_connection);
     return attempt->display;
 }
 

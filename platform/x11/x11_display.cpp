@@ -48,12 +48,6 @@ int on_x_error(::Display* display, XErrorEvent* event)
     return 0;
 }
 
-int on_io_error(::Display*)
-{
-    std::fprintf(stderr, "%s: lost the connection to the X server\n", program_name().c_str());
-    std::_Exit(1);
-}
-
 } // namespace
 
 ErrorTrap::ErrorTrap(::Display* display)
@@ -90,7 +84,6 @@ std::unique_ptr<X11Display> X11Display::open(std::string* error)
     if (!display)
         return nullptr;
     XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_io_error);
 
     int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);
