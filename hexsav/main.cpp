@@ -73,7 +73,7 @@ int Render(const Launch& l)
     scene.reset();
     gl->release_current();
     if (!platform::write_png(l.renderPath, frame.view(), &error))
-        return Fail("cannot write " + l.renderPath + ": " + error);
+        return Fail(error);
     return 0;
 }
 

@@ -17,7 +17,8 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
-  ${PLATFORM_CORE_DIR}/src/socket_address.cpp)
+  ${PLATFORM_CORE_DIR}/src/socket_address.cpp
+  ${PLATFORM_CORE_DIR}/src/whole_file.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)
 
@@ -39,7 +40,8 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
   ${PLATFORM_CORE_DIR}/src/ticks.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
-  ${PLATFORM_CORE_DIR}/src/udp.cpp)
+  ${PLATFORM_CORE_DIR}/src/udp.cpp
+  ${PLATFORM_CORE_DIR}/src/whole_file_posix.cpp)
 target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)
 
 # platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.

@@ -2,7 +2,7 @@
 
 #include "kvpack/SaverFile.h"
 
-#include <png.h>
+#include "platform/png.h"
 
 #include <cstring>
 #include <map>
@@ -88,27 +88,23 @@ DibBlock FromRgba(const uint8_t* rgba, int w, int h)
 
 DibBlock FromPng(const std::vector<uint8_t>& bytes, std::string* error)
 {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        *error = std::string("bad PNG: ") + image.message;
+    std::string why;
+    auto png = platform::decode_png(bytes.data(), bytes.size(), platform::PngLimits{16384, uint64_t(1) << 25}, &why);
+    if (!png) {
+        *error = "bad PNG: " + why;
         return {};
     }
-    if (image.width == 0 || image.height == 0 || image.width > 16384 || image.height > 16384 ||
-        uint64_t(image.width) * image.height > (uint64_t(1) << 25)) {
-        png_image_free(&image);
-        *error = "PNG size out of range";
-        return {};
-    }
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        *error = std::string("bad PNG: ") + image.message;
-        png_image_free(&image);
-        return {};
-    }
-    return FromRgba(pixels.data(), int(image.width), int(image.height));
+    std::vector<uint8_t> rgba(size_t(png->width()) * png->height() * 4);
+    uint8_t* p = rgba.data();
+    for (int y = 0; y < png->height(); ++y)
+        for (int x = 0; x < png->width(); ++x, p += 4) {
+            uint32_t c = png->row32(y)[x];
+            p[0] = uint8_t(c >> 16);
+            p[1] = uint8_t(c >> 8);
+            p[2] = uint8_t(c);
+            p[3] = uint8_t(c >> 24);
+        }
+    return FromRgba(rgba.data(), png->width(), png->height());
 }
 
 } // namespace

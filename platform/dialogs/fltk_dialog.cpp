@@ -20,12 +20,17 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 
+#include "../x11/open_display.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 namespace platform {
@@ -60,13 +65,82 @@ void name_window(Fl_Window* window)
     window->xclass(name.c_str());
 }
 
+// FLTK keeps preferences under $HOME/.fltk/fltk.org/: its options, read the first time one
+// is asked for and written back at once even for a cancelled dialog, and the file chooser's,
+// placed when the chooser is made. While one of these lives, HOME points where no file can
+// be made, so the user's home stays as it was; FLTK's defaults are the preferences.
+class FltkPreferencesNowhere {
+public:
+    FltkPreferencesNowhere()
+    {
+        const char* home = std::getenv("HOME");
+        m_had = home != nullptr;
+        m_home = home ? home : "";
+        ::setenv("HOME", "/dev/null", 1);
+    }
+    ~FltkPreferencesNowhere()
+    {
+        if (m_had)
+            ::setenv("HOME", m_home.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+    }
+    FltkPreferencesNowhere(const FltkPreferencesNowhere&) = delete;
+    FltkPreferencesNowhere& operator=(const FltkPreferencesNowhere&) = delete;
+
+private:
+    bool m_had;
+    std::string m_home;
+};
+
+// FLTK's own messages (an X error, "X I/O error" when the server goes away) with the
+// program's name in front, as every other message.
+void say_fltk(const char* format, va_list args)
+{
+    std::fprintf(stderr, "%s: ", program_name().c_str());
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
+}
+
+void fltk_warning(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    say_fltk(format, args);
+    va_end(args);
+}
+
+void fltk_fatal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    say_fltk(format, args);
+    va_end(args);
+    std::exit(1);
+}
+
 bool open_display()
 {
     if (fl_display)
         return true;
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display)
+    // The callers say that there is no display; a server that never answered is worth a word.
+    std::string error;
+    bool timed_out = false;
+    ::Display* display = x11::open_display_in_time(&error, &timed_out);
+    static bool said = false;
+    if (!display) {
+        if (timed_out && !said)
+            std::fprintf(stderr, "%s: %s\n", program_name().c_str(), error.c_str());
+        said = said || timed_out;
         return false;
+    }
+    {
+        FltkPreferencesNowhere nowhere;
+        Fl::option(Fl::OPTION_VISIBLE_FOCUS);
+    }
+    Fl::warning = fltk_warning;
+    Fl::error = fltk_warning;
+    Fl::fatal = fltk_fatal;
     fl_open_display(display);
     return true;
 }
@@ -1103,7 +1177,9 @@ std::optional<std::string> choose_open_file(const std::string& title,
     // FLTK's own chooser: the GTK one would sit below a modal FLTK dialog when no window
     // manager stacks them, and looks the same everywhere this way.
     Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    std::optional<FltkPreferencesNowhere> nowhere(std::in_place);
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_FILE);
+    nowhere.reset();
     chooser.title(title.c_str());
     std::string filter;
     for (const auto& [description, pattern] : filters) {

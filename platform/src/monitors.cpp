@@ -1,5 +1,7 @@
 #include "platform/monitors.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -99,8 +101,8 @@ std::vector<std::unique_ptr<Window>> create_monitor_views(Display& display, cons
         std::string error;
         std::unique_ptr<Window> view = display.create_window(view_spec, &error);
         if (!view) {
-            std::fprintf(stderr, "cannot make a view for the monitor at %d,%d (%s); drawing across the screen\n",
-                         monitor.x, monitor.y, error.c_str());
+            std::fprintf(stderr, "%s: cannot make a view for the monitor at %d,%d (%s); drawing across the screen\n",
+                         program_name().c_str(), monitor.x, monitor.y, error.c_str());
             return {};
         }
         views.push_back(std::move(view));

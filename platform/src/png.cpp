@@ -1,10 +1,15 @@
 #include "platform/png.h"
 
 #include "platform/file.h"
+#include "platform/whole_file.h"
 
 #include <png.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -67,7 +72,16 @@ bool write_rgb(const ImageView& image, void (*setup)(png_structp, void*), void* 
     return true;
 }
 
-void to_file(png_structp png, void* file) { png_init_io(png, static_cast<FILE*>(file)); }
+// A short write says why (a full disk, say) rather than libpng's "Write Error".
+void write_stream(png_structp png, png_bytep data, png_size_t length)
+{
+    if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
+        png_error(png, std::strerror(errno));
+}
+
+void flush_stream(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
+
+void to_file(png_structp png, void* file) { png_set_write_fn(png, file, write_stream, flush_stream); }
 
 void append(png_structp png, png_bytep data, png_size_t length)
 {
@@ -85,24 +99,19 @@ bool write_png(const std::string& path, const ImageView& image, std::string* err
         set_error(error, "cannot write " + path + ": the image is empty");
         return false;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        set_error(error, "cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
+    return write_whole_file(path, [&](std::FILE* file, std::string* why) { return write_png(file, image, why); },
+                            error);
+}
+
+bool write_png(std::FILE* file, const ImageView& image, std::string* error)
+{
     std::string message;
-    if (!write_rgb(image, to_file, file, &message)) {
-        std::fclose(file);
-        set_error(error, "cannot write " + path + ": " + message);
-        return false;
-    }
-    bool ok = std::fflush(file) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-        set_error(error, "cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    return true;
+    if (image.width <= 0 || image.height <= 0 || !image.pixels)
+        message = "the image is empty";
+    else if (write_rgb(image, to_file, file, &message))
+        return true;
+    set_error(error, message);
+    return false;
 }
 
 bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string* error)
@@ -121,6 +130,179 @@ bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string
     return true;
 }
 
+namespace {
+
+// A chunk that claims more bytes than the file holds is refused before libpng sees it:
+// libpng reserves a chunk's declared length before it finds the data missing.
+bool chunks_fit(const uint8_t* data, size_t size, std::string* why)
+{
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint8_t* c = data + at;
+        uint32_t length = uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3];
+        bool letters = std::all_of(c + 4, c + 8, [](uint8_t b) { return std::isalpha(b); });
+        std::string name = letters ? "the " + std::string(c + 4, c + 8) + " chunk" : "a chunk";
+        if (length > 0x7FFFFFFFu || length + uint64_t(12) > size - at) {
+            *why = name + " at byte " + std::to_string(at) + " claims " + std::to_string(length) +
+                   " bytes, but the file ends after " + std::to_string(size - at - 8);
+            return false;
+        }
+        if (letters && std::memcmp(c + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + size_t(length);
+    }
+    return true;
+}
+
+// A refusal of the header comes as a warning that says why, then an error that does not.
+void on_read_warning(png_structp png, png_const_charp message)
+{
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text && text->empty())
+        *text = std::string(message) + ";";
+}
+
+void on_read_error(png_structp png, png_const_charp message)
+{
+    auto* text = static_cast<std::string*>(png_get_error_ptr(png));
+    if (text)
+        *text = text->empty() ? std::string(message) : *text + " " + message;
+    png_longjmp(png, 1);
+}
+
+struct MemoryInput {
+    const uint8_t* data;
+    size_t size, at;
+};
+
+void read_memory(png_structp png, png_bytep to, png_size_t n)
+{
+    auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (n > in->size - in->at)
+        png_error(png, "the file ends inside a chunk");
+    std::memcpy(to, in->data + in->at, n);
+    in->at += n;
+}
+
+// libpng's own memory (rows, inflate state, chunk buffers) comes out of a fixed budget,
+// so no length in the file can make it reserve more.
+struct Budget {
+    size_t left;
+};
+
+constexpr size_t kHeader = alignof(std::max_align_t);
+
+png_voidp budget_malloc(png_structp png, png_alloc_size_t n)
+{
+    auto* budget = static_cast<Budget*>(png_get_mem_ptr(png));
+    if (n > budget->left || budget->left - n < kHeader)
+        return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(n + kHeader));
+    if (!block)
+        return nullptr;
+    budget->left -= n + kHeader;
+    std::memcpy(block, &n, sizeof n);
+    return block + kHeader;
+}
+
+void budget_free(png_structp png, png_voidp p)
+{
+    if (!p)
+        return;
+    uint8_t* block = static_cast<uint8_t*>(p) - kHeader;
+    png_alloc_size_t n;
+    std::memcpy(&n, block, sizeof n);
+    static_cast<Budget*>(png_get_mem_ptr(png))->left += n + kHeader;
+    std::free(block);
+}
+
+// Ancillary chunks that carry no pixels are skipped unread.
+const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0";
+
+bool read_header(png_structp png, png_infop info, MemoryInput* input, const PngLimits& limits, uint32_t* width,
+                 uint32_t* height)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, input, read_memory);
+    png_set_user_limits(png, limits.side, limits.side);
+    png_set_chunk_cache_max(png, 64);
+    png_set_chunk_malloc_max(png, kPngChunkLimit);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return true;
+}
+
+// 0xAARRGGBB words, which are BGRA bytes on a little-endian machine.
+bool read_rows(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(png_get_image_width(png, info)) * 4)
+        png_error(png, "unexpected row layout");
+    png_read_image(png, rows);
+    return true;
+}
+
+} // namespace
+
+std::optional<Image> decode_png(const uint8_t* data, size_t size, const PngLimits& limits, std::string* error)
+{
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        set_error(error, "not a PNG file");
+        return std::nullopt;
+    }
+    std::string why;
+    if (!chunks_fit(data, size, &why)) {
+        set_error(error, why);
+        return std::nullopt;
+    }
+    Budget budget{kPngChunkLimit * 2 + size_t(limits.side) * 64 + (size_t(1) << 20)};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &why, on_read_error, on_read_warning, &budget,
+                                               budget_malloc, budget_free);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        set_error(error, "out of memory");
+        return std::nullopt;
+    }
+    MemoryInput input{data, size, 0};
+    uint32_t width = 0, height = 0;
+    std::optional<Image> out;
+    if (read_header(png, info, &input, limits, &width, &height)) {
+        // A header can claim any size: refuse what the caller does not take before allocating it.
+        why.clear();
+        if (width == 0 || height == 0 || width > limits.side || height > limits.side ||
+            uint64_t(width) * height > limits.pixels) {
+            why = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels; at most " + std::to_string(limits.side) + " on a side and " +
+                  std::to_string(limits.pixels) + " in all are read";
+        } else {
+            out.emplace(int(width), int(height), PixelFormat::Argb32);
+            std::vector<png_bytep> rows(height);
+            for (uint32_t y = 0; y < height; ++y)
+                rows[y] = reinterpret_cast<png_bytep>(out->row32(int(y)));
+            if (!read_rows(png, info, rows.data()))
+                out.reset();
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!out)
+        set_error(error, why.empty() ? "not a readable PNG file" : why);
+    return out;
+}
+
 std::optional<Image> read_png(const std::string& path, std::string* error)
 {
     std::vector<uint8_t> file;
@@ -129,37 +311,10 @@ std::optional<Image> read_png(const std::string& path, std::string* error)
         set_error(error, "cannot read " + path + ": " + why);
         return std::nullopt;
     }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, file.data(), file.size())) {
-        set_error(error, "cannot read " + path + ": " + png.message);
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    // BGRA bytes are 0xAARRGGBB words on a little-endian machine; ask for the word order.
-    png.format = PNG_FORMAT_BGRA;
-    // A header can claim any size: refuse what no saver needs before allocating it.
-    if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384 ||
-        uint64_t(png.width) * png.height > (uint64_t(1) << 26)) {
-        set_error(error, "cannot read " + path + ": unsupported size");
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    Image out(int(png.width), int(png.height), PixelFormat::Argb32);
-    std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(png));
-    if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
-        set_error(error, "cannot read " + path + ": " + png.message);
-        png_image_free(&png);
-        return std::nullopt;
-    }
-    for (int y = 0; y < out.height(); ++y) {
-        const uint8_t* s = bytes.data() + size_t(y) * png.width * 4;
-        uint32_t* d = out.row32(y);
-        for (int x = 0; x < out.width(); ++x, s += 4)
-            d[x] = uint32_t(s[3]) << 24 | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
-    }
-    return out;
+    auto image = decode_png(file.data(), file.size(), PngLimits{16384, uint64_t(1) << 26}, &why);
+    if (!image)
+        set_error(error, "cannot read " + path + ": " + why);
+    return image;
 }
 
 } // namespace platform

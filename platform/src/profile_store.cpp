@@ -10,6 +10,8 @@
 
 #include "profile_store.h"
 
+#include "platform/whole_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,22 +66,6 @@ bool write_all(int fd, const std::string& text)
     return true;
 }
 
-// Where a write must land: the file itself, or the final target of the links it is.
-std::filesystem::path final_target(const std::filesystem::path& file)
-{
-    std::filesystem::path p = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
-            return p;
-        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
-        if (ec)
-            return p;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p;
-}
-
 } // namespace
 
 bool replace_file(const std::filesystem::path& link, const std::string& text, std::string* error)
@@ -87,7 +73,7 @@ bool replace_file(const std::filesystem::path& link, const std::string& text, st
     // A link is kept as a link (dotfile managers keep settings so): the file it ends in
     // is replaced, from a temporary file in that file's own folder, so the rename stays
     // on one file system.
-    const std::filesystem::path file = final_target(link);
+    const std::filesystem::path file = link_target(link);
     std::error_code ec;
     std::filesystem::path dir = file.parent_path();
     if (!dir.empty()) {

@@ -1,4 +1,7 @@
 #include "platform/file.h"
+#ifndef _WIN32
+#include "platform/whole_file.h"
+#endif
 
 #include "bounded.h"
 
@@ -118,3 +121,65 @@ TEST_F(FileTest, UnreadableSaysWhy)
     EXPECT_EQ(read_file(f, kSmall, &text, &error), ReadResult::Failed);
     EXPECT_EQ(error, "Permission denied");
 }
+
+#ifndef _WIN32
+namespace {
+
+std::string contents(const fs::path& path)
+{
+    std::string text;
+    EXPECT_EQ(read_file(path, kSettingsFileLimit, &text, nullptr), ReadResult::Ok) << path;
+    return text;
+}
+
+size_t entries(const fs::path& dir) { return size_t(std::distance(fs::directory_iterator(dir), {})); }
+
+} // namespace
+
+// Replaced whole, through a link to the file it ends in, with the old file's mode.
+TEST_F(FileTest, WholeFileReplacesThroughALink)
+{
+    fs::path real = put("real.txt", "old");
+    ::chmod(real.c_str(), 0640);
+    fs::create_symlink("real.txt", dir / "link.txt");
+    std::string error;
+    const std::string text = "new";
+    ASSERT_TRUE(write_whole_file(dir / "link.txt", std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                                 &error))
+        << error;
+    EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+    EXPECT_EQ(contents(real), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(dir), 2u);
+}
+
+// A writer that fails, a folder that is not there, a commit never made: the old file stays
+// and no temporary file is left; the message names the file once.
+TEST_F(FileTest, WholeFileFailureLeavesTheOldFile)
+{
+    fs::path old = put("out.png", "old");
+    std::string error;
+    EXPECT_FALSE(write_whole_file(
+        old,
+        [](std::FILE* out, std::string* why) {
+            std::fputs("half", out);
+            *why = "the picture is empty";
+            return false;
+        },
+        &error));
+    EXPECT_EQ(error, "cannot write " + old.string() + ": the picture is empty");
+    EXPECT_FALSE(write_whole_file(dir / "none" / "x.png", std::span<const uint8_t>(), &error));
+    EXPECT_EQ(error, "cannot write " + (dir / "none" / "x.png").string() + ": No such file or directory");
+    {
+        WholeFile file(old);
+        ASSERT_TRUE(file.open(&error)) << error;
+        std::fputs("never committed", file.stream());
+        ASSERT_TRUE(file.finish(&error)) << error;
+        EXPECT_EQ(entries(dir), 2u);
+    }
+    EXPECT_EQ(contents(old), "old");
+    EXPECT_EQ(entries(dir), 1u);
+}
+#endif

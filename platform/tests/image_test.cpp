@@ -313,3 +313,112 @@ TEST(Blit, SmoothMatchesAnAreaAverage)
         }
     }
 }
+
+namespace {
+
+uint32_t crc32(const std::string& bytes)
+{
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string chunk(const std::string& type, const std::string& data)
+{
+    return be32(uint32_t(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// A PNG whose image data is `scanlines` (filter bytes included) in one stored deflate block.
+std::string png_file(uint32_t w, uint32_t h, int depth, int colour, int interlace, const std::string& scanlines,
+                     const std::string& extra = "")
+{
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : scanlines) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    uint16_t n = uint16_t(scanlines.size());
+    std::string z = std::string("\x78\x01\x01", 3) + char(n) + char(n >> 8) + char(~n) + char(~n >> 8) + scanlines +
+                    be32(b << 16 | a);
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           chunk("IHDR", be32(w) + be32(h) + char(depth) + char(colour) + '\0' + '\0' + char(interlace)) + extra +
+           chunk("IDAT", z) + chunk("IEND", "");
+}
+
+std::optional<Image> decode(const std::string& file, std::string* error, PngLimits limits = {64, 4096})
+{
+    return decode_png(reinterpret_cast<const uint8_t*>(file.data()), file.size(), limits, error);
+}
+
+} // namespace
+
+// Every colour type and depth comes back as the same 0xAARRGGBB words.
+TEST(Png, DecodesEveryKind)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "PNG files are the Linux build's";
+#endif
+    using S = std::string;
+    struct Case {
+        const char* what;
+        S file;
+        uint32_t left, right;
+    } cases[] = {
+        {"grey, 8 bits", png_file(2, 1, 8, 0, 0, S("\0\x10\xf0", 3)), 0xff101010, 0xfff0f0f0},
+        {"grey, 1 bit", png_file(2, 1, 1, 0, 0, S("\0\x80", 2)), 0xffffffff, 0xff000000},
+        {"grey, 16 bits", png_file(2, 1, 16, 0, 0, S("\0\xff\xff\0\0", 5)), 0xffffffff, 0xff000000},
+        {"grey and alpha", png_file(2, 1, 8, 4, 0, S("\0\x20\x80\x40\xff", 5)), 0x80202020, 0xff404040},
+        {"RGB, 16 bits", png_file(2, 1, 16, 2, 0, S("\0\xff\xff\0\0\0\0\0\0\0\0\xff\xff", 13)), 0xffff0000,
+         0xff0000ff},
+        {"RGBA", png_file(2, 1, 8, 6, 0, S("\0\x01\x02\x03\x04\x05\x06\x07\x08", 9)), 0x04010203, 0x08050607},
+        {"palette, 2 bits, transparent entry",
+         png_file(2, 1, 2, 3, 0, S("\0\x40", 2), chunk("PLTE", S("\x11\x22\x33\x44\x55\x66", 6)) + chunk("tRNS", S("\x00", 1))),
+         0xff445566, 0x00112233},
+        {"interlaced RGB", png_file(2, 1, 8, 2, 1, S("\0\x0a\x0b\x0c\0\x0d\x0e\x0f", 8)), 0xff0a0b0c, 0xff0d0e0f},
+        {"a text chunk is skipped", png_file(2, 1, 8, 0, 0, S("\0\x10\xf0", 3), chunk("tEXt", S("Title\0x", 7))),
+         0xff101010, 0xfff0f0f0},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto image = decode(c.file, &error);
+        ASSERT_TRUE(image) << c.what << ": " << error;
+        ASSERT_EQ(image->width(), 2) << c.what;
+        EXPECT_EQ(image->row32(0)[0], c.left) << c.what;
+        EXPECT_EQ(image->row32(0)[1], c.right) << c.what;
+    }
+}
+
+// A chunk that claims more than the file holds is refused before libpng reserves it
+// (libpng would take the 2 GB a 43-byte file claims); so is a picture over the limits.
+TEST(Png, RefusesWhatTheFileCannotHold)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "PNG files are the Linux build's";
+#endif
+    std::string good = png_file(2, 1, 8, 0, 0, std::string("\0\x10\xf0", 3));
+    std::string huge_text = good.substr(0, 33) + be32(0x7FFFFFFF) + "tEXtab";
+    struct Case {
+        const char* what;
+        std::string file;
+        PngLimits limits;
+        const char* says;
+    } cases[] = {
+        {"a 43-byte file with a 2 GB text chunk", huge_text, {64, 4096}, "tEXt chunk at byte 33 claims 2147483647 bytes"},
+        {"image data cut short", good.substr(0, good.size() - 16), {64, 4096}, "IDAT chunk"},
+        {"wider than the limit", good, {1, 4096}, "exceeds user limit"},
+        {"more pixels than the limit", good, {64, 1}, "1 in all"},
+        {"not a PNG", "GIF89a", {64, 4096}, "not a PNG file"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(decode(c.file, &error, c.limits)) << c.what;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+    EXPECT_EQ(huge_text.size(), 43u);
+}

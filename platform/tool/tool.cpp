@@ -1,6 +1,7 @@
 #include "platform/tool.h"
 
 #include "platform/version.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -203,31 +204,7 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
         }
         return true;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0777 : 0666);
-    if (fd < 0) {
-        *error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = write_all(fd, bytes);
-    int saved = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && executable && ::chmod(temp.c_str(), 0755) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        *error = "cannot write " + path + ": " + std::strerror(saved);
-    }
-    return ok;
+    return write_whole_file(path, bytes, error, executable);
 }
 
 std::FILE* summary_stream(const std::string& output_path)

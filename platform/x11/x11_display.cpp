@@ -1,6 +1,9 @@
 #include "x11.h"
 
+#include "open_display.h"
+
 #include "platform/monitors.h"
+#include "platform/process.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xinerama.h>
@@ -39,15 +42,10 @@ int on_x_error(::Display* display, XErrorEvent* event)
     if (reported++ < 5) {
         char text[256];
         XGetErrorText(display, event->error_code, text, sizeof text);
-        std::fprintf(stderr, "X error: %s (request %d.%d)\n", text, event->request_code, event->minor_code);
+        std::fprintf(stderr, "%s: X error: %s (request %d.%d)\n", program_name().c_str(), text, event->request_code,
+                     event->minor_code);
     }
     return 0;
-}
-
-int on_io_error(::Display*)
-{
-    std::fprintf(stderr, "lost the connection to the X server\n");
-    std::_Exit(1);
 }
 
 } // namespace
@@ -82,16 +80,10 @@ int ErrorTrap::error_code() const
 
 std::unique_ptr<X11Display> X11Display::open(std::string* error)
 {
-    const char* name = std::getenv("DISPLAY");
-    ::Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        if (error)
-            *error = std::string("cannot open the X display \"") + (name ? name : "") + "\"" +
-                (name && *name ? "" : " (DISPLAY is not set)");
+    ::Display* display = open_display_in_time(error);
+    if (!display)
         return nullptr;
-    }
     XSetErrorHandler(on_x_error);
-    XSetIOErrorHandler(on_io_error);
 
     int screen = DefaultScreen(display);
     Visual* visual = DefaultVisual(display, screen);

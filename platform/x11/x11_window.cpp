@@ -1,6 +1,7 @@
 #include "x11.h"
 
 #include "../src/blit_target.h"
+#include "platform/process.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
@@ -203,9 +204,9 @@ void X11Window::grab()
                                    CurrentTime) == GrabSuccess;
     }
     if (!keyboard)
-        std::fprintf(stderr, "cannot grab the keyboard; going on without\n");
+        std::fprintf(stderr, "%s: cannot grab the keyboard; going on without\n", program_name().c_str());
     if (!pointer)
-        std::fprintf(stderr, "cannot grab the pointer; going on without\n");
+        std::fprintf(stderr, "%s: cannot grab the pointer; going on without\n", program_name().c_str());
     {
         ErrorTrap trap(dpy);
         XSetInputFocus(dpy, m_window, RevertToPointerRoot, CurrentTime);

@@ -6,15 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "anim/Animation.h"
 #include "anim/AnimationWriter.h"
 #include "anim/ChunkReader.h"
 #include "rlx/ImageFiles.h"
 #include "rlx/Pack.h"
+#include "platform/png.h"
 #include "platform/tool.h"
+#include "platform/whole_file.h"
 
 namespace rlx {
 
@@ -131,28 +135,48 @@ int Extract(const std::string& path, const std::string& dir)
     reelix::CAnimation anim;
     if (!Load(path, file, anim))
         return 1;
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    bool made = mkdir(dir.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) {
         std::fprintf(stderr, "rlx: %s: %s\n", dir.c_str(), std::strerror(errno));
         return 1;
     }
     std::vector<uint32_t> pixels(size_t(anim.Width()) * anim.Height());
     platform::tool::Progress progress("rlx extract");
+    // Every frame goes to a temporary file first and all are renamed at the end, so a
+    // failure leaves the folder as it was: no new frames, and old ones not overwritten.
+    std::vector<std::unique_ptr<platform::WholeFile>> files;
+    std::string error;
     for (int i = 0; i < anim.FrameCount(); ++i) {
         progress.update("frame " + std::to_string(i + 1) + " of " + std::to_string(anim.FrameCount()), uint64_t(i),
                         uint64_t(anim.FrameCount()));
         const reelix::CFrameBitmap* bitmap = anim.GetFrame(i);
         if (!bitmap || !bitmap->GetBits()) {
-            std::fprintf(stderr, "rlx: %s: frame %d cannot be decoded\n", InputName(path).c_str(), i);
-            return 1;
+            error = InputName(path) + ": frame " + std::to_string(i) + " cannot be decoded";
+            break;
         }
         bitmap->ToXrgb(pixels.data(), size_t(anim.Width()) * 4);
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", i);
-        std::string error;
-        if (!WritePngRgb(dir + name, anim.Width(), anim.Height(), pixels.data(), error)) {
-            std::fprintf(stderr, "rlx: %s\n", error.c_str());
-            return 1;
+        auto& file = files.emplace_back(std::make_unique<platform::WholeFile>(dir + name));
+        std::string why;
+        if (!file->open(&error))
+            break;
+        if (!platform::write_png(file->stream(), XrgbView(anim.Width(), anim.Height(), pixels.data()), &why)) {
+            error = file->failure(why);
+            break;
         }
+        if (!file->finish(&error))
+            break;
+    }
+    for (size_t i = 0; error.empty() && i < files.size(); ++i)
+        files[i]->commit(&error);
+    if (!error.empty()) {
+        progress.clear();
+        std::fprintf(stderr, "rlx: %s\n", error.c_str());
+        files.clear();
+        if (made)
+            rmdir(dir.c_str());
+        return 1;
     }
     progress.clear();
     std::printf("%d frames written to %s\n", anim.FrameCount(), dir.c_str());

@@ -1,6 +1,7 @@
 #include "rlx/ImageFiles.h"
 
 #include "platform/file.h"
+#include "platform/png.h"
 #include "platform/tool.h"
 
 #include <algorithm>
@@ -18,27 +19,14 @@ namespace rlx {
 
 bool DecodePng(const uint8_t* data, size_t size, Image& image, std::string& error)
 {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, data, size)) {
-        error = png.message;
+    auto png = platform::decode_png(data, size, platform::PngLimits{32768, kMaxPixels}, &error);
+    if (!png)
         return false;
-    }
-    png.format = PNG_FORMAT_BGRA; // little-endian words 0xAARRGGBB
-    if (png.width > 32768 || png.height > 32768 || uint64_t(png.width) * png.height > kMaxPixels) {
-        png_image_free(&png);
-        error = "picture too large";
-        return false;
-    }
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.pixels.assign(size_t(png.width) * png.height, 0);
-    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
-        error = png.message;
-        png_image_free(&png);
-        return false;
-    }
+    image.width = png->width();
+    image.height = png->height();
+    image.pixels.resize(size_t(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        std::memcpy(image.pixels.data() + size_t(y) * image.width, png->row32(y), size_t(image.width) * 4);
     return true;
 }
 
@@ -54,25 +42,20 @@ bool ReadPng(const std::string& path, Image& image, std::string& error)
     return true;
 }
 
+platform::ImageView XrgbView(int width, int height, const uint32_t* pixels)
+{
+    platform::ImageView view;
+    view.format = platform::PixelFormat::Xrgb32;
+    view.width = width;
+    view.height = height;
+    view.pixels = reinterpret_cast<const uint8_t*>(pixels);
+    view.stride = std::ptrdiff_t(width) * 4;
+    return view;
+}
+
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error)
 {
-    std::vector<uint8_t> rgb(size_t(width) * height * 3);
-    for (size_t i = 0; i < size_t(width) * height; ++i) {
-        rgb[3 * i] = uint8_t(pixels[i] >> 16);
-        rgb[3 * i + 1] = uint8_t(pixels[i] >> 8);
-        rgb[3 * i + 2] = uint8_t(pixels[i]);
-    }
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(width);
-    png.height = png_uint_32(height);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-        error = path + ": " + png.message;
-        return false;
-    }
-    return true;
+    return platform::write_png(path, XrgbView(width, height, pixels), &error);
 }
 
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+
+#include "platform/image.h"
 // PNG and GIF files as 32-bit pixels: 0xAARRGGBB, rows top first.
 
 #include <cstdint>
@@ -24,7 +26,9 @@ std::string PictureName(const std::string& path);
 bool ReadPng(const std::string& path, Image& image, std::string& error);
 // The same from bytes in memory; the error does not name a file.
 bool DecodePng(const uint8_t* data, size_t size, Image& image, std::string& error);
-// Writes the low 24 bits of each pixel as RGB.
+// Pixels whose low 24 bits are RGB, as a view for platform::write_png.
+platform::ImageView XrgbView(int width, int height, const uint32_t* pixels);
+// Writes the low 24 bits of each pixel as RGB, whole or not at all; the error names the file.
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error);
 
 // All frames of a GIF, each composed onto the canvas as a viewer shows it.

@@ -142,7 +142,7 @@ int render(const std::vector<std::string>& args, const TizmoSettings& settings)
     if (!window)
         return fail("no picture was made", 1);
     if (!platform::write_png(out, window->contents().view(), &error))
-        return fail("cannot write " + out + ": " + error, 1);
+        return fail(error, 1);
     return 0;
 }
 

@@ -2,7 +2,8 @@
 # requires: tizmo_32_saver kvsave_sample hexsav reelix
 # A settings write that fails is reported the same way by every saver: OK shows a message
 # box centred over the dialog, the dialog stays open, and the program exits 1 when it is
-# closed. A file where the settings folder should be stops even root.
+# closed. A file where the settings folder should be stops even root. Nothing is written
+# in the home folder either.
 source "$(dirname "$0")/../lib.sh"
 e2e_xvfb 800x600
 
@@ -50,5 +51,7 @@ for c in "${cases[@]}"; do
     [ "$E2E_STATUS" = 1 ] || e2e_fail "$name: exit status $E2E_STATUS after a failed write"
     grep -q "^$name: .*$XDG_CONFIG_HOME/$folder" "$(e2e_logfile "$run")" \
         || e2e_fail "$name: the message does not name the program and the file: $(cat "$(e2e_logfile "$run")")"
+    # FLTK's own preferences stay out of the home folder.
+    [ ! -e "$HOME/.fltk" ] || e2e_fail "$name: the dialog wrote $(find "$HOME/.fltk" -type f | head -n1)"
 done
 e2e_pass

@@ -32,4 +32,5 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove $((X + 386 * 3 / 2)) $((Y + 197 * 13 / 8)) click 1
 e2e_wait_exit dialog 5 || e2e_fail "OK did not close the dialog"
 grep -qx "Bitmap File=$E2E_TMP/pics/tile.bmp" "$ini" || e2e_fail "the chosen bitmap was not stored: $(cat "$ini")"
+[ ! -e "$HOME/.fltk" ] || e2e_fail "the file dialog wrote $(find "$HOME/.fltk" -type f | paste -sd' ' -)"
 e2e_pass
