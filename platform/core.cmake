@@ -9,6 +9,7 @@ target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/genera
 
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
+  ${PLATFORM_CORE_DIR}/src/dib.cpp
   ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
