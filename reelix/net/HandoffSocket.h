@@ -72,6 +72,8 @@ public:
     void SendIfKnown(const CNeighbour& neighbour, const CHandoffMessage& message);
     CNeighbour& Left() { return m_left; }
     CNeighbour& Right() { return m_right; }
+    // The port it listens on: the system's choice when made with port 0 (tests).
+    uint16_t LocalPort() const { return m_socket->local_port(); }
 
     // Reads what is waiting and acts on each datagram in turn.
     void OnReceive();

@@ -268,7 +268,7 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
     ResetGlobals();
     platform::HeadlessDisplay display({400, 300});
     CPlayerApp app;
-    app.m_nPort = uint16_t(40000 + getpid() % 20000);
+    app.m_nPort = 0; // a port the system chooses
     ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
     CSettings settings;
     settings.bFast = 1;
@@ -297,7 +297,7 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
         ResetGlobals();
         platform::HeadlessDisplay display({400, 300});
         CPlayerApp app;
-        app.m_nPort = uint16_t(40000 + getpid() % 20000);
+        app.m_nPort = 0; // a port the system chooses
         ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
         CSettings settings;
         settings.bFast = c.bFast;
