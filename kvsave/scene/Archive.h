@@ -27,7 +27,6 @@ public:
     // A store archive collecting its output.
     CArchive();
 
-    bool IsLoading() const { return m_loading; }
     bool IsStoring() const { return !m_loading; }
 
     // Loading. `what` names the field in error messages.
@@ -54,8 +53,6 @@ public:
     size_t Position() const { return m_pos; }
     size_t Remaining() const { return m_input.size() - m_pos; }
     const std::vector<uint8_t>& Output() const { return m_output; }
-    // Entries in the class and object table, the null slot 0 included.
-    size_t TableSize() const { return m_table.size(); }
 
     // Names what is being read for error messages while it lives, e.g. "sprite 3".
     class Scope {

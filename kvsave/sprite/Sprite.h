@@ -34,7 +34,6 @@ public:
 
     virtual int GetX() const { return m_x; }
     virtual int GetY() const { return m_y; }
-    virtual int GetZ() const { return m_z; }
     virtual void SetPosition(int x, int y);
     virtual void SetZ(int z);
     virtual void SetNotify(CSpriteNotifier* notify) { m_pNotify = notify; }

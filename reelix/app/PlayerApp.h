@@ -23,8 +23,8 @@ class CPlayerWnd;
 std::vector<std::string> SampleAnimationPaths();
 constexpr int kSampleResource = 200;
 
-// The seed the original took from the system time: the exclusive-or of the four 32-bit
-// halves of the time structure.
+// The random seed from the system time: the exclusive-or of the four 32-bit halves of
+// the time structure, so copies started at other moments take other paths.
 uint32_t SeedFromTime(const platform::SystemTime& t);
 
 class CPlayerApp {

@@ -51,7 +51,6 @@ public:
     // colour table up to date.
     void GetDC();
     void ReleaseDC();
-    int DCLocks() const { return m_nDCLocks; }
 
     bool SyncColourTable();
     // 2^biBitCount up to 8 bits per pixel, else 0.

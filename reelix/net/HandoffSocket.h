@@ -33,7 +33,6 @@ public:
     // Forgets the old name and any answer still to come for it; starts the lookup.
     void Set(std::string strName, uint16_t nPort);
     const std::string& Name() const { return m_strName; }
-    bool Configured() const { return !m_strName.empty(); }
     // The address when known. Otherwise nullopt at once, and a lookup starts unless one
     // is under way or the last one failed less than kRetryMs ago.
     std::optional<platform::SocketAddress> Address();
