@@ -2,6 +2,8 @@
 
 #include "scene/Windows1252.h"
 
+#include "platform/bytes.h"
+
 #include <cstring>
 
 namespace kvsave {
@@ -74,8 +76,7 @@ const uint8_t* CArchive::Take(size_t count, const char* what)
 
 uint16_t CArchive::ReadWord(const char* what)
 {
-    const uint8_t* p = Take(2, what);
-    return uint16_t(p[0] | (p[1] << 8));
+    return platform::le16(Take(2, what));
 }
 
 int16_t CArchive::ReadShort(const char* what)
@@ -85,8 +86,7 @@ int16_t CArchive::ReadShort(const char* what)
 
 uint32_t CArchive::ReadDword(const char* what)
 {
-    const uint8_t* p = Take(4, what);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+    return platform::le32(Take(4, what));
 }
 
 std::string CArchive::ReadString(const char* what)
@@ -190,8 +190,7 @@ std::unique_ptr<CObject> CArchive::ReadObjectRecord(const char* what, const char
 
 void CArchive::WriteWord(uint16_t v)
 {
-    m_output.push_back(uint8_t(v));
-    m_output.push_back(uint8_t(v >> 8));
+    platform::put_le16(m_output, v);
 }
 
 void CArchive::WriteShort(int16_t v)
@@ -201,8 +200,7 @@ void CArchive::WriteShort(int16_t v)
 
 void CArchive::WriteDword(uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        m_output.push_back(uint8_t(v >> (8 * i)));
+    platform::put_le32(m_output, v);
 }
 
 void CArchive::WriteString(const std::string& text)
