@@ -59,6 +59,7 @@ target_link_libraries(platform_x11_demo PRIVATE platform_x11)
 
 savers_add_test(platform_base_test
   SOURCES
+    ${PLATFORM_CORE_DIR}/tests/dib_test.cpp
     ${PLATFORM_CORE_DIR}/tests/image_test.cpp
     ${PLATFORM_CORE_DIR}/tests/loop_test.cpp
     ${PLATFORM_CORE_DIR}/tests/file_test.cpp
