@@ -31,7 +31,7 @@ bool parse(std::span<const uint8_t> data, size_t at, size_t bits_offset, const D
     const BITMAPINFOHEADER h = read_info_header(data.data() + at);
     out.header = h;
     if (o.check_planes && h.biPlanes != 1)
-        return fail(error, "bitmap has more than one plane");
+        return fail(error, "the bitmap's plane count is not 1");
     int64_t rows = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
     if (h.biWidth <= 0 || rows == 0 || h.biWidth > o.max_side || rows > o.max_side ||
         (o.max_pixels && int64_t(h.biWidth) * rows > o.max_pixels))
@@ -46,7 +46,9 @@ bool parse(std::span<const uint8_t> data, size_t at, size_t bits_offset, const D
                  : c != BI_RGB)
         return fail(error, "unsupported bitmap compression");
     out.top_down = h.biHeight < 0;
-    if (out.top_down && (!o.top_down || out.rle()))
+    if (out.top_down && out.rle())
+        return fail(error, "a compressed bitmap cannot be top-down");
+    if (out.top_down && !o.top_down)
         return fail(error, "top-down bitmaps are not supported here");
     out.width = h.biWidth;
     out.height = int(rows);
