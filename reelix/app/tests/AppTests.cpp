@@ -261,7 +261,7 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
     ResetGlobals();
     platform::HeadlessDisplay display({400, 300});
     CPlayerApp app;
-    app.m_nPort = uint16_t(40000 + getpid() % 20000);
+    app.m_nPort = 0; // a port the system chooses
     ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
     CSettings settings;
     settings.bFast = 1;
@@ -290,7 +290,7 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
         ResetGlobals();
         platform::HeadlessDisplay display({400, 300});
         CPlayerApp app;
-        app.m_nPort = uint16_t(40000 + getpid() % 20000);
+        app.m_nPort = 0; // a port the system chooses
         ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
         CSettings settings;
         settings.bFast = c.bFast;
