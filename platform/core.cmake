@@ -17,6 +17,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
+  ${PLATFORM_CORE_DIR}/src/text_encoding.cpp
   ${PLATFORM_CORE_DIR}/src/socket_address.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)

@@ -288,28 +288,34 @@ TEST_F(ProfileTest, WritesThroughSymbolicLinks)
     EXPECT_EQ(Profile(dir / "new" / "target.ini").get_int("S", "k", 0), 3);
 }
 
-TEST_F(ProfileTest, WhatIsNotARegularFileReadsAsDefaultsAndIsNeverReplaced)
+TEST_F(ProfileTest, WhatCannotBeReadReadsAsDefaultsAndIsMovedAsideBySave)
 {
-    // A FIFO hung every saver at start; /dev/zero filled memory; a huge file took minutes.
+    // A FIFO hung every saver at start; /dev/zero filled memory; a huge file took minutes;
+    // and a save then failed for good ("cannot read ...") until the user found the file.
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "zero.ini");
     std::ofstream(dir / "huge.ini") << "[S]\nk=1\n";
     ASSERT_EQ(::truncate((dir / "huge.ini").c_str(), off_t(kSettingsFileLimit.bytes) + 1), 0);
-    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+    fs::create_directories(dir / "folder.ini" / "inside");
+    std::ofstream(dir / "huge.ini.unreadable") << "taken by an earlier save";
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini", "folder.ini"}) {
         fs::path path = dir / name;
         auto status = ExitWithin(10, [&] {
             Profile p(path);
             bool ok = p.get_int("S", "k", 5) == 5 && !p.read_error().empty();
             std::string error;
-            ok = ok && !p.write_int("S", "k", 6, &error) && error.find("cannot read") != std::string::npos;
-            return ok ? 0 : 1;
+            ok = ok && p.write_int("S", "k", 6, &error) && p.read_error().empty();
+            return ok && Profile(path).get_int("S", "k", 0) == 6 ? 0 : 1;
         });
         ASSERT_TRUE(status.has_value()) << name << ": still reading after 10 s";
         EXPECT_EQ(*status, 0) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name;
     }
-    EXPECT_EQ(fs::status(dir / "fifo.ini").type(), fs::file_type::fifo);
-    EXPECT_TRUE(fs::is_symlink(dir / "zero.ini"));
-    EXPECT_EQ(fs::file_size(dir / "huge.ini"), kSettingsFileLimit.bytes + 1);
+    // Nothing lost: each old one kept beside the new file, a link as the link.
+    EXPECT_EQ(fs::status(dir / "fifo.ini.unreadable").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::read_symlink(dir / "zero.ini.unreadable"), "/dev/zero");
+    EXPECT_EQ(fs::file_size(dir / "huge.ini.unreadable.2"), kSettingsFileLimit.bytes + 1);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini.unreadable" / "inside"));
 }
 
 TEST_F(ProfileTest, OlderFileIsReadUntilTheFirstWriteMovesItsSettings)

@@ -103,14 +103,19 @@ TEST_F(ConfigHome, MissingFileGivesTheDefaults)
     EXPECT_EQ(SettingsProfile().file(), ini());
 }
 
-TEST_F(ConfigHome, GarbageHugeAndNegativeValuesAreRead)
+TEST_F(ConfigHome, GarbageReadsAsTheDialogWouldStoreItAndOutOfRangeAsTheDefaults)
 {
     write_ini("[Settings]\nDelay=-30\nZmax=junk\nZmin=-2147483648\nName=7\n");
     TizmoSettings s = ReadSettings(SettingsProfile());
     EXPECT_EQ(s.Delay, 0); // never "wait forever"
     EXPECT_EQ(s.Zmax, 0);
-    EXPECT_EQ(s.Zmin, INT_MIN);
-    EXPECT_EQ(s.Name, 7);
+    EXPECT_EQ(s.Zmin, 0);
+    EXPECT_EQ(s.Name, 1);
+    write_ini("[Settings]\nZmax=257\nZmin=256\nName=0\n");
+    s = ReadSettings(SettingsProfile());
+    EXPECT_EQ(s.Zmax, 63);
+    EXPECT_EQ(s.Zmin, 256);
+    EXPECT_EQ(s.Name, 0);
 }
 
 TEST_F(ConfigHome, DialogShowsTheFileAndOkWritesTheFourKeys)
