@@ -80,4 +80,8 @@ foreach(test player/tests/PlayerWndTests.cpp net/tests/SocketTests.cpp app/tests
 endforeach()
 if(reelix_saver_test_sources)
   savers_add_test(reelix_saver_tests SOURCES ${reelix_saver_test_sources} LIBS reelix_saver)
+  if(NOT WIN32) # kills a process in the middle of its saves
+    target_sources(reelix_saver_tests PRIVATE ${REELIX_DIR}/app/tests/KillSaveTests.cpp)
+    target_include_directories(reelix_saver_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests)
+  endif()
 endif()

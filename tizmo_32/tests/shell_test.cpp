@@ -3,6 +3,7 @@
 #include "shell/Settings.h"
 #include "shell/TizmoSavWnd.h"
 
+#include "kill_during_save.h"
 #include "platform/headless.h"
 #include "platform/png.h"
 #include "platform/profile.h"
@@ -166,6 +167,31 @@ TEST_F(ConfigHome, CancelLeavesTheFileUntouched)
     again.init();
     again.click(platform::kIdCancel);
     EXPECT_EQ(read_ini(), "[Settings]\nDelay=3\n");
+}
+
+TEST_F(ConfigHome, AKillDuringOkLeavesAllOldOrAllNewValues)
+{
+    // OK of the dialog, killed at random moments; Delay tells the set, the rest alternates.
+    auto save = [&](int n) {
+        TScrnSavDlg dialog(ConfigureTemplate());
+        dialog.init();
+        dialog.type_text(kIdDelay, std::to_string(n));
+        dialog.type_text(kIdZmax, n % 2 ? "200" : "100");
+        dialog.type_text(kIdZmin, n % 2 ? "20" : "10");
+        if (dialog.checked(kIdShowName) != (n % 2 == 1))
+            dialog.click(kIdShowName);
+        dialog.click(platform::kIdOk);
+        return dialog.ended() && dialog.result() == platform::kIdOk;
+    };
+    auto whole = [&]() -> std::string {
+        if (!fs::exists(ini()))
+            return "";
+        TizmoSettings s = ReadSettings(SettingsProfile());
+        bool odd = s.Delay % 2;
+        bool same = s.Zmax == (odd ? 200 : 100) && s.Zmin == (odd ? 20 : 10) && s.Name == (odd ? 1 : 0);
+        return same ? "" : "values of two saves: " + read_ini();
+    };
+    EXPECT_EQ(KillDuringSaves(ini(), 100, save, whole), "");
 }
 
 TEST_F(ConfigHome, UnwritableFolderIsReportedNotCrashed)
