@@ -36,8 +36,8 @@ saver() {
 # lines "A|B": one per line, CR LF ended.
 lines() { printf '%s\r\n' "[$section]" ${1:+"${1//|/$'\r\n'}"}; }
 
-# make KIND: the settings file of that kind.
-make() {
+# make_ini KIND: the settings file of that kind.
+make_ini() {
     rm -rf "$cfg"/*; mkdir -p "$(dirname "$ini")"
     case "$1" in
         ansi)    lines "$values" | iconv -f UTF-8 -t WINDOWS-1252 >"$ini" ;;
@@ -57,55 +57,62 @@ text_of() {
     fi | tr -d '\r'
 }
 
+# full_start: the full-screen saver on that file keeps running.
+full_start() {
+    e2e_start full "$(e2e_bin "$full")" /s
+    e2e_wait_window "$full_title" 10 >/dev/null
+    sleep 1
+    e2e_running full || { e2e_wait_exit full 1; e2e_fail "$what: /s ended ($E2E_STATUS): $(cat "$(e2e_logfile full)")"; }
+    ! grep -qE "terminate called|filesystem_error|Sanitizer" "$(e2e_logfile full)" || e2e_fail "$what: $(cat "$(e2e_logfile full)")"
+    if [ "$name/$kind" = reelix/ansi ] || [ "$name/$kind" = reelix/utf16 ]; then
+        grep -qF 'cannot play "C:\Animés\hélice.rlx"' "$(e2e_logfile full)" ||
+            e2e_fail "$what: the name was not read as written: $(cat "$(e2e_logfile full)")"
+        grep -q "playing the sample" "$(e2e_logfile full)" || e2e_fail "$what: no sample: $(cat "$(e2e_logfile full)")"
+    fi
+    kill "$(e2e_pid full)"; e2e_wait_exit full 5 || e2e_fail "$what: /s did not end on SIGTERM"
+}
+
+# dialog_ok: the dialog's OK saves that file as it should.
+dialog_ok() {
+    e2e_start ok "$(e2e_bin "$dialog")" /c
+    win=$(e2e_wait_window "$dialog_title" 10)
+    # The dialog takes the keyboard focus by itself; the keys wait for it.
+    e2e_until 5 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $win ]" ||
+        e2e_fail "$what: the dialog has no keyboard focus"
+    xdotool key Return 2>/dev/null || true  # the window may go before the key is up
+    e2e_wait_exit ok 5 || e2e_fail "$what: Return did not press OK"
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "$what: OK ended with $E2E_STATUS: $(cat "$(e2e_logfile ok)")"
+    [ -f "$ini" ] || e2e_fail "$what: OK wrote no file"
+    saved="$(text_of "$ini")"
+    grep -qix "\[$section\]" <<<"$saved" || e2e_fail "$what: no [$section] in: $saved"
+    case "$kind" in
+        ansi)  ! iconv -f UTF-8 -t UTF-8 "$ini" >/dev/null 2>&1 || e2e_fail "$what: no longer Windows-1252" ;;
+        utf16) [ "$(head -c 2 "$ini" | od -An -tx1 | tr -d ' ')" = fffe ] || e2e_fail "$what: no longer UTF-16" ;;
+        huge)  [ "$(stat -c %s "$ini.unreadable")" = 5000000 ] || e2e_fail "$what: the old file was not kept aside"
+               grep -q "moved it to $ini.unreadable" "$(e2e_logfile ok)" || e2e_fail "$what: not said: $(cat "$(e2e_logfile ok)")" ;;
+        range) IFS='|' read -r -a want <<<"$fixed"
+               for kv in "${want[@]}"; do grep -qx "$kv" <<<"$saved" || e2e_fail "$what: no $kv in: $saved"; done ;;
+    esac
+    if [ "$kind" = ansi ] || [ "$kind" = utf16 ]; then
+        IFS='|' read -r -a want <<<"$values"
+        for kv in "${want[@]}"; do grep -qxF "$kv" <<<"$saved" || e2e_fail "$what: $kv not kept in: $saved"; done
+    fi
+}
+
+# each STEP: the step on every kind of file of every saver.
+each() {
+    for name in tizmo_32 kvsave hexsav reelix; do
+        saver "$name"
+        for kind in ansi utf16 huge garbage range; do
+            what="$name, $kind"
+            make_ini "$kind"
+            "$1"
+        done
+    done
+}
+
 # The full-screen starts first: on a screen without a window manager, a saver started
 # after a dialog had the keyboard focus takes the focus's return for a deactivation.
-for name in tizmo_32 kvsave hexsav reelix; do
-    saver "$name"
-    for kind in ansi utf16 huge garbage range; do
-        what="$name, $kind"
-        make "$kind"
-        e2e_start full "$(e2e_bin "$full")" /s
-        e2e_wait_window "$full_title" 10 >/dev/null
-        sleep 1
-        e2e_running full || { e2e_wait_exit full 1; e2e_fail "$what: /s ended ($E2E_STATUS): $(cat "$(e2e_logfile full)")"; }
-        ! grep -qE "terminate called|filesystem_error|Sanitizer" "$(e2e_logfile full)" || e2e_fail "$what: $(cat "$(e2e_logfile full)")"
-        if [ "$name/$kind" = reelix/ansi ] || [ "$name/$kind" = reelix/utf16 ]; then
-            grep -qF 'cannot play "C:\Animés\hélice.rlx"' "$(e2e_logfile full)" ||
-                e2e_fail "$what: the name was not read as written: $(cat "$(e2e_logfile full)")"
-            grep -q "playing the sample" "$(e2e_logfile full)" || e2e_fail "$what: no sample: $(cat "$(e2e_logfile full)")"
-        fi
-        kill "$(e2e_pid full)"; e2e_wait_exit full 5 || e2e_fail "$what: /s did not end on SIGTERM"
-
-    done
-done
-for name in tizmo_32 kvsave hexsav reelix; do
-    saver "$name"
-    for kind in ansi utf16 huge garbage range; do
-        what="$name, $kind"
-        make "$kind"
-        e2e_start ok "$(e2e_bin "$dialog")" /c
-        win=$(e2e_wait_window "$dialog_title" 10)
-        # The dialog takes the keyboard focus by itself; the keys wait for it.
-        e2e_until 5 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $win ]" ||
-            e2e_fail "$what: the dialog has no keyboard focus"
-        xdotool key Return 2>/dev/null || true  # the window may go before the key is up
-        e2e_wait_exit ok 5 || e2e_fail "$what: Return did not press OK"
-        [ "$E2E_STATUS" = 0 ] || e2e_fail "$what: OK ended with $E2E_STATUS: $(cat "$(e2e_logfile ok)")"
-        [ -f "$ini" ] || e2e_fail "$what: OK wrote no file"
-        saved="$(text_of "$ini")"
-        grep -qix "\[$section\]" <<<"$saved" || e2e_fail "$what: no [$section] in: $saved"
-        case "$kind" in
-            ansi)  ! iconv -f UTF-8 -t UTF-8 "$ini" >/dev/null 2>&1 || e2e_fail "$what: no longer Windows-1252" ;;
-            utf16) [ "$(head -c 2 "$ini" | od -An -tx1 | tr -d ' ')" = fffe ] || e2e_fail "$what: no longer UTF-16" ;;
-            huge)  [ "$(stat -c %s "$ini.unreadable")" = 5000000 ] || e2e_fail "$what: the old file was not kept aside"
-                   grep -q "moved it to $ini.unreadable" "$(e2e_logfile ok)" || e2e_fail "$what: not said: $(cat "$(e2e_logfile ok)")" ;;
-            range) IFS='|' read -r -a want <<<"$fixed"
-                   for kv in "${want[@]}"; do grep -qx "$kv" <<<"$saved" || e2e_fail "$what: no $kv in: $saved"; done ;;
-        esac
-        if [ "$kind" = ansi ] || [ "$kind" = utf16 ]; then
-            IFS='|' read -r -a want <<<"$values"
-            for kv in "${want[@]}"; do grep -qxF "$kv" <<<"$saved" || e2e_fail "$what: $kv not kept in: $saved"; done
-        fi
-    done
-done
+each full_start
+each dialog_ok
 e2e_pass
