@@ -296,7 +296,10 @@ bool rename_open_file(HANDLE h, const std::filesystem::path& to)
 bool AtomicFileWriter::open(std::string* error)
 {
     abandon();
-    m_target = std::filesystem::absolute(m_file);
+    std::error_code ec;
+    m_target = std::filesystem::absolute(m_file, ec);
+    if (ec)
+        return fail(error, ec.message());
     if (!make_folder(error))
         return false;
     const std::filesystem::path dir = m_target.parent_path();
