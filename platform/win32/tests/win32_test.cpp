@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace platform;
@@ -165,6 +166,80 @@ TEST_F(Win32Settings, TemporaryFilesOfKilledSavesGoAndThoseOfSavesAtWorkStay)
     ASSERT_TRUE(Profile(file).write_int("settings", "speed", 9, &error)) << error;
     EXPECT_EQ(Profile(file).get_int("settings", "speed", 100), 9);
     EXPECT_TRUE(fs::is_directory(dir / "kvss.ini.unreadable" / "inside"));
+}
+
+namespace {
+
+// Four keys in two sections, each telling the set's number n.
+ProfileWrites KillSet(int n)
+{
+    ProfileWrites w;
+    w.set_int("A", "n", n).set_string("B", "s", "set " + std::to_string(n)).set_int("A", "m", -n);
+    w.set_string("C", "t", std::string(size_t(n % 7) * 300, 'x'));
+    return w;
+}
+
+// The child of AKillDuringASaveLeavesAllOldOrAllNewValues: started with SAVERS_KILL_SAVES
+// set to a file, it saves there for ever (the first save signals the parent's event).
+const int kKillChild = [] {
+    wchar_t file[MAX_PATH];
+    if (GetEnvironmentVariableW(L"SAVERS_KILL_SAVES", file, MAX_PATH) == 0)
+        return 0;
+    HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"SaversKillSavesStarted");
+    for (int n = int(GetCurrentProcessId()) * 1000;; ++n) {
+        if (!Profile(fs::path(file)).write(KillSet(n)))
+            ExitProcess(1);
+        if (started)
+            SetEvent(started);
+    }
+}();
+
+} // namespace
+
+TEST_F(Win32Settings, AKillDuringASaveLeavesAllOldOrAllNewValues)
+{
+    const fs::path file = dir / "Reelix.ini";
+    std::ofstream(file, std::ios::binary) << "[Keep]\r\nme=yes\r\n";
+    auto whole = [&]() -> std::string {
+        Profile p(file);
+        int n = p.get_int("A", "n", 0);
+        if (p.get_string("Keep", "me", "") != "yes")
+            return "the other keys are gone";
+        if (n == 0 && p.get_string("B", "s", "") == "")
+            return "";
+        if (p.get_int("A", "m", 0) != -n || p.get_string("B", "s", "") != "set " + std::to_string(n) ||
+            p.get_string("C", "t", "") != std::string(size_t(n % 7) * 300, 'x'))
+            return "not one whole set: n=" + std::to_string(n) + ", s=" + p.get_string("B", "s", "");
+        return "";
+    };
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    SetEnvironmentVariableW(L"SAVERS_KILL_SAVES", file.wstring().c_str());
+    HANDLE started = CreateEventW(nullptr, FALSE, FALSE, L"SaversKillSavesStarted");
+    std::mt19937 random(GetTickCount());
+    std::string fault;
+    for (int kill = 0; kill < 100 && fault.empty(); ++kill) {
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=None";
+        STARTUPINFOW si {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi {};
+        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        WaitForSingleObject(started, 20000);
+        Sleep(random() % 20);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, 20000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        fault = whole();
+        if (!fault.empty())
+            fault = "after kill " + std::to_string(kill + 1) + ": " + fault;
+    }
+    SetEnvironmentVariableW(L"SAVERS_KILL_SAVES", nullptr);
+    CloseHandle(started);
+    EXPECT_EQ(fault, "");
+    ASSERT_TRUE(Profile(file).write(KillSet(1)));
+    EXPECT_EQ(whole(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file stayed";
 }
 
 TEST(Win32Files, ReadByUtf8PathsBeyondTheAnsiCodePage)
