@@ -250,18 +250,29 @@ bool utf8_to_ansi(std::string_view utf8, std::string* bytes)
 
 namespace {
 
+// NAME.new<process id>: what earlier versions wrote before their rename.
+bool is_earlier_temporary_name(std::wstring_view found, std::wstring_view name)
+{
+    if (found.size() <= name.size() + 4 || found.substr(0, name.size()) != name || found.substr(name.size(), 4) != L".new")
+        return false;
+    return found.find_first_not_of(L"0123456789", name.size() + 4) == std::wstring_view::npos;
+}
+
 void remove_abandoned_temporaries(const std::filesystem::path& dir, const std::wstring& name)
 {
-    WIN32_FIND_DATAW found;
-    HANDLE find = FindFirstFileW((dir / (L"." + name + L".*")).wstring().c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-            is_atomic_temporary_name(narrow(found.cFileName), narrow(name)))
-            DeleteFileW((dir / found.cFileName).wstring().c_str()); // fails while its writer holds it
-    } while (FindNextFileW(find, &found));
-    FindClose(find);
+    for (const std::wstring& pattern : {L"." + name + L".*", name + L".new*"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((dir / pattern).wstring().c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (is_atomic_temporary_name(narrow(found.cFileName), narrow(name)) ||
+                 is_earlier_temporary_name(found.cFileName, name)))
+                DeleteFileW((dir / found.cFileName).wstring().c_str()); // fails while its writer holds it
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
+    }
 }
 
 std::wstring six_letters()

@@ -147,6 +147,8 @@ TEST_F(Win32Settings, TemporaryFilesOfKilledSavesGoAndThoseOfSavesAtWorkStay)
 {
     const fs::path file = dir / "kvss.ini";
     std::ofstream(dir / ".kvss.ini.a1b2c3") << "half";
+    std::ofstream(dir / "kvss.ini.new4242") << "half, as earlier versions left it";
+    std::ofstream(dir / "kvss.ini.newer") << "not ours";
     AtomicFileWriter busy(file);
     std::string error;
     ASSERT_TRUE(busy.open(&error)) << error;
@@ -156,6 +158,8 @@ TEST_F(Win32Settings, TemporaryFilesOfKilledSavesGoAndThoseOfSavesAtWorkStay)
         temporaries += is_atomic_temporary_name(path_text(entry.path().filename()), "kvss.ini");
     EXPECT_EQ(temporaries, 1) << "the killed save's file goes, the busy one's stays";
     EXPECT_FALSE(fs::exists(dir / ".kvss.ini.a1b2c3"));
+    EXPECT_FALSE(fs::exists(dir / "kvss.ini.new4242"));
+    ASSERT_TRUE(fs::remove(dir / "kvss.ini.newer"));
     ASSERT_TRUE(busy.write("[settings]\r\nspeed=5\r\n", 21, &error) && busy.commit(&error)) << error;
     EXPECT_EQ(Profile(file).get_int("settings", "speed", 100), 5);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
