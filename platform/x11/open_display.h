@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -73,8 +74,12 @@ inline ::Display* open_display_in_time(std::string* error, bool* timed_out = nul
     }
     if (!attempt->display && error)
         *error = "cannot open the X display " + quoted + (name && *name ? "" : " (DISPLAY is not set)");
-    if (attempt->display)
+    if (attempt->display) {
         XSetIOErrorHandler(on_lost_connection);
+        // A server that goes away would otherwise end the program by SIGPIPE on its next
+        // write, before Xlib can call the handler above: the write fails with EPIPE instead.
+        std::signal(SIGPIPE, SIG_IGN);
+    }
     return attempt->display;
 }
 
