@@ -2,16 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <deque>
-
-FoldMotion& CCube::Motion(size_t view)
-{
-    static std::deque<FoldMotion> motions; // grows without moving the ones handed out
-    while (motions.size() <= view)
-        motions.emplace_back(90.0f, motions.size());
-    return motions[view];
-}
-
 void CCube::InitObject()
 {
     m_fSize *= 0.33333334f;
@@ -79,7 +69,7 @@ void CCube::BuildList()
 
 void CCube::DrawObject(int bShadowPass)
 {
-    FoldMotion& m = Motion(m_nView);
+    FoldMotion& m = m_pMotion->cube;
     m.SetSteps(m_fSpeed, -2.0f, 0.05f, 0.1f);
 
     int L[6];

@@ -8,9 +8,6 @@ public:
     explicit CCube(const _sceneconfstruct& conf) : CScene(conf) {}
     ~CCube() override = default;
 
-    // One per view (monitor) for the whole process, never reset by a new scene.
-    static FoldMotion& Motion(size_t view = 0);
-
 protected:
     void InitObject() override;
     void BuildList() override;

@@ -52,7 +52,8 @@ bool CSceneView::Create(platform::Display& display, int model, const _sceneconfs
     m_pScene = MakeScene(model, conf);
     if (!m_pScene)
         return false;
-    m_pScene->SetView(view);
+    m_motion = ViewMotion(view);
+    m_pScene->SetView(m_motion);
     std::string why;
     m_gl = platform::GlContext::for_window(display, m_window, &why);
     m_bContext = m_gl && m_gl->make_current();

@@ -40,6 +40,7 @@ private:
     std::unique_ptr<CScene> m_pScene;
     bool m_bContext = false;
     std::vector<uint32_t> m_desktop;
+    ViewMotion m_motion;
 };
 
 // The saver's window: reads the options, makes the scene of the chosen model (one per

@@ -103,6 +103,8 @@ CScene::CScene(const _sceneconfstruct& c)
     , m_strBitmapFile(c.strBitmapFile)
     , m_fSize(static_cast<float>(c.iSize) * 4.0f * 0.1f) // m_fUnit, not yet set here
     , m_clock(&SystemClock)
+    , m_ownMotion(std::make_unique<ViewMotion>())
+    , m_pMotion(m_ownMotion.get())
 {
 }
 

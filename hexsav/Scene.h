@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct Frustum {
 // Seconds, as the pauses count them.
 using SceneClock = std::time_t (*)();
 
+struct ViewMotion;
+
 class CScene {
 public:
     explicit CScene(const _sceneconfstruct& conf);
@@ -69,8 +72,11 @@ public:
     virtual void DrawScene();
 
     void SetClock(SceneClock clock) { m_clock = clock; }
-    // Which view (monitor) the scene draws on: each has its own motion.
-    void SetView(size_t view) { m_nView = view; }
+    // The motions of the view (monitor) the scene draws on. They outlive the scene, so a
+    // new scene on that view carries on where the last one stopped; a scene given none
+    // moves motions of its own.
+    void SetView(ViewMotion& motion) { m_pMotion = &motion; }
+    ViewMotion& Motion() { return *m_pMotion; }
     void SetPixelFormat(const PixelFormatInfo& format) { m_pixelFormat = format; }
 
     Frustum GetFrustum() const;
@@ -114,11 +120,11 @@ protected:
     std::vector<PaletteEntry> m_palette;
     PixelFormatInfo m_pixelFormat;
     SceneClock m_clock;
-    size_t m_nView = 0;
+    std::unique_ptr<ViewMotion> m_ownMotion;
+    ViewMotion* m_pMotion;
 };
 
-// The fold, tumble and drift of a model. One of these lives for the whole process per
-// model class and view, so a new scene carries on where the last one stopped.
+// The fold, tumble and drift of a model on one view.
 struct FoldMotion {
     float wAngleX = 70.0f, wAngleY = 20.0f, wAngleZ = 10.0f;
     float angle;
@@ -143,4 +149,11 @@ struct FoldMotion {
     void Fold(float limit, std::time_t now);
     // Adds the step; past [lo, hi] the step turns round and is added again.
     static void Bounce(float& value, float& step, float lo, float hi);
+};
+
+// What each model moves on one view: the cube starts closed, the star flat.
+struct ViewMotion {
+    explicit ViewMotion(size_t view = 0) : cube(90.0f, view), star(0.0f, view) {}
+    FoldMotion cube;
+    FoldMotion star;
 };

@@ -2,16 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <deque>
-
-FoldMotion& CStar::Motion(size_t view)
-{
-    static std::deque<FoldMotion> motions; // grows without moving the ones handed out
-    while (motions.size() <= view)
-        motions.emplace_back(0.0f, motions.size());
-    return motions[view];
-}
-
 void CStar::InitObject()
 {
     if (m_fSize < 0.1f)
@@ -68,7 +58,7 @@ void CStar::BuildList()
 
 void CStar::DrawObject(int bShadowPass)
 {
-    FoldMotion& m = Motion(m_nView);
+    FoldMotion& m = m_pMotion->star;
     m.SetSteps(m_fSpeed, 4.0f, 0.1f, 0.2f);
 
     int first = bShadowPass ? 19 : 11;

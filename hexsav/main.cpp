@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/png.h"
+#include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/setting_options.h"
 
@@ -114,12 +115,7 @@ int main(int argc, char** argv)
     // On Mesa's software renderer a frame of this small scene costs several times more CPU
     // spread over its worker threads than on one; a saver should stay light. A user's own
     // setting wins, and other drivers ignore it.
-#ifdef _WIN32
-    if (!std::getenv("LP_NUM_THREADS"))
-        _putenv("LP_NUM_THREADS=1");
-#else
-    setenv("LP_NUM_THREADS", "1", 0);
-#endif
+    platform::set_environment_default("LP_NUM_THREADS", "1");
 
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;

@@ -1,7 +1,4 @@
 # The compositor (compositor/, no X11, part of kvsave_core) and the saver program (saver/).
-if(NOT TARGET kvsave_core)
-  return()
-endif()
 
 target_sources(kvsave_core PRIVATE
   ${CMAKE_CURRENT_SOURCE_DIR}/compositor/RectList.cpp
@@ -13,10 +10,6 @@ savers_add_test(kvsave_compositor_test
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/compositor/tests/RectListTest.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/compositor/tests/SceneWndTest.cpp
   LIBS kvsave_core)
-
-if(NOT TARGET platform_base)
-  return()
-endif()
 
 # kvpack render plays scenes through the compositor in a headless window.
 if(TARGET kvpack)

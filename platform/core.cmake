@@ -9,6 +9,7 @@ target_include_directories(platform_version INTERFACE ${CMAKE_BINARY_DIR}/genera
 
 add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/headless/headless.cpp
+  ${PLATFORM_CORE_DIR}/src/dib.cpp
   ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
@@ -49,19 +50,19 @@ find_package(CLI11 REQUIRED)
 add_library(platform_tool STATIC ${PLATFORM_CORE_DIR}/tool/tool.cpp)
 target_link_libraries(platform_tool PUBLIC platform_base CLI11::CLI11)
 
-if(EXISTS ${PLATFORM_CORE_DIR}/x11/x11_display.cpp)
-  pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama gl)
-  add_library(platform_x11 STATIC
-    ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
-    ${PLATFORM_CORE_DIR}/x11/x11_host.cpp
-    ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)
-  target_link_libraries(platform_x11 PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_XLIB)
-  add_executable(platform_x11_demo ${PLATFORM_CORE_DIR}/x11/demo.cpp)
-  target_link_libraries(platform_x11_demo PRIVATE platform_x11)
-endif()
+# platform_x11 (x11/): the X11 backend.
+pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama gl)
+add_library(platform_x11 STATIC
+  ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
+  ${PLATFORM_CORE_DIR}/x11/x11_host.cpp
+  ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)
+target_link_libraries(platform_x11 PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_XLIB)
+add_executable(platform_x11_demo ${PLATFORM_CORE_DIR}/x11/demo.cpp)
+target_link_libraries(platform_x11_demo PRIVATE platform_x11)
 
 savers_add_test(platform_base_test
   SOURCES
+    ${PLATFORM_CORE_DIR}/tests/dib_test.cpp
     ${PLATFORM_CORE_DIR}/tests/image_test.cpp
     ${PLATFORM_CORE_DIR}/tests/loop_test.cpp
     ${PLATFORM_CORE_DIR}/tests/file_test.cpp
@@ -75,7 +76,7 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/monitors_test.cpp
   LIBS platform_base)
 
-if(TARGET platform_x11_demo AND SAVERS_TESTS)
+if(SAVERS_TESTS)
   # Under Xvfb: the three window kinds, input, focus loss, claim, capture, warp.
   add_test(NAME platform_x11_xvfb COMMAND bash ${PLATFORM_CORE_DIR}/tests/x11_xvfb.sh
            WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

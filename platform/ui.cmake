@@ -1,9 +1,5 @@
 # Text (FreeType + fontconfig), dialogs (FLTK 1.3) and OpenGL (GLX, EGL) of the platform layer.
 # Included by platform/CMakeLists.txt after core.cmake, which defines platform_base.
-if(NOT TARGET platform_base)
-  message(STATUS "platform: platform_base is missing, text, dialogs and GL are skipped")
-  return()
-endif()
 
 set(PLATFORM_UI_DIR ${CMAKE_CURRENT_LIST_DIR})
 
@@ -46,13 +42,11 @@ if(SAVERS_TESTS)
   set_tests_properties(platform_dialog_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
                        TIMEOUT 120 ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
   # Under Xvfb: a GLX context on a window of the X11 backend draws and reads back.
-  if(TARGET platform_x11)
-    add_executable(platform_glx_check ${PLATFORM_UI_DIR}/ui_tests/glx_check.cpp)
-    target_link_libraries(platform_glx_check PRIVATE platform_gl platform_x11)
-    set_target_properties(platform_glx_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    add_test(NAME platform_glx_xvfb COMMAND bash ${PLATFORM_UI_DIR}/ui_tests/glx_xvfb.sh
-             WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
-    set_tests_properties(platform_glx_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
-                         TIMEOUT 120 ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
-  endif()
+  add_executable(platform_glx_check ${PLATFORM_UI_DIR}/ui_tests/glx_check.cpp)
+  target_link_libraries(platform_glx_check PRIVATE platform_gl platform_x11)
+  set_target_properties(platform_glx_check PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME platform_glx_xvfb COMMAND bash ${PLATFORM_UI_DIR}/ui_tests/glx_xvfb.sh
+           WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(platform_glx_xvfb PROPERTIES LABELS e2e SKIP_RETURN_CODE 77
+                       TIMEOUT 120 ENVIRONMENT "SAVERS_BUILD_DIR=${CMAKE_BINARY_DIR}")
 endif()

@@ -16,10 +16,6 @@ savers_add_test(reelix_motion_tests
           ${REELIX_DIR}/app/tests/CommandLineTests.cpp
   LIBS reelix_core)
 
-if(NOT TARGET platform_base)
-  return()
-endif()
-
 # The bundled sample: where the build leaves it, and where an install puts it.
 include(GNUInstallDirs)
 if(WIN32)
@@ -39,10 +35,7 @@ add_library(reelix_saver STATIC
   ${REELIX_DIR}/player/PlayerWnd.cpp
   ${REELIX_DIR}/net/HandoffSocket.cpp
 )
-target_link_libraries(reelix_saver PUBLIC reelix_core platform_base)
-if(TARGET platform_dialogs)
-  target_link_libraries(reelix_saver PUBLIC platform_dialogs)
-endif()
+target_link_libraries(reelix_saver PUBLIC reelix_core platform_base platform_dialogs)
 if(NOT WIN32)
   target_compile_definitions(reelix_saver PRIVATE
     REELIX_SAMPLE_BUILD="${REELIX_SAMPLE_RLX}"
@@ -53,32 +46,22 @@ if(WIN32)
   # reelix.scr carries the sample inside (data resource 200), so a fresh install plays it.
   add_executable(reelix WIN32 ${REELIX_DIR}/app/main.cpp)
   target_link_libraries(reelix PRIVATE reelix_saver platform)
-  if(EXISTS ${REELIX_SAMPLE_RLX})
-    set(REELIX_SAMPLE_RESOURCE "200 RCDATA \"${REELIX_SAMPLE_RLX}\"")
-  else()
-    message(STATUS "reelix: no sample animation at ${REELIX_SAMPLE_RLX}, so reelix.scr has none inside "
-                   "(scripts/build-windows makes it)")
-    set(REELIX_SAMPLE_RESOURCE "")
+  if(NOT EXISTS ${REELIX_SAMPLE_RLX})
+    message(FATAL_ERROR "reelix.scr carries the sample animation, which the Linux build "
+                        "${SAVERS_HOST_BUILD} (SAVERS_HOST_BUILD) makes; it has none at ${REELIX_SAMPLE_RLX}: "
+                        "build reelix_sample there first, as scripts/build-windows does")
   endif()
+  set(REELIX_SAMPLE_RESOURCE "200 RCDATA \"${REELIX_SAMPLE_RLX}\"")
   configure_file(${REELIX_DIR}/app/reelix.rc.in ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc @ONLY)
   savers_windows_saver(reelix ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc reelix sprites 202040 40c0f0)
-  if(EXISTS ${REELIX_SAMPLE_RLX})
-    set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc APPEND PROPERTY OBJECT_DEPENDS ${REELIX_SAMPLE_RLX})
-  endif()
+  set_property(SOURCE ${CMAKE_CURRENT_BINARY_DIR}/reelix.rc APPEND PROPERTY OBJECT_DEPENDS ${REELIX_SAMPLE_RLX})
 else()
   add_executable(reelix ${REELIX_DIR}/app/main.cpp)
   target_link_libraries(reelix PRIVATE reelix_saver platform)
-  if(TARGET reelix_sample)
-    add_dependencies(reelix reelix_sample)
-  endif()
+  add_dependencies(reelix reelix_sample)
 endif()
 
-set(reelix_saver_test_sources)
-foreach(test player/tests/PlayerWndTests.cpp net/tests/SocketTests.cpp app/tests/AppTests.cpp)
-  if(EXISTS ${REELIX_DIR}/${test})
-    list(APPEND reelix_saver_test_sources ${REELIX_DIR}/${test})
-  endif()
-endforeach()
-if(reelix_saver_test_sources)
-  savers_add_test(reelix_saver_tests SOURCES ${reelix_saver_test_sources} LIBS reelix_saver)
-endif()
+savers_add_test(reelix_saver_tests
+  SOURCES ${REELIX_DIR}/player/tests/PlayerWndTests.cpp ${REELIX_DIR}/net/tests/SocketTests.cpp
+          ${REELIX_DIR}/app/tests/AppTests.cpp
+  LIBS reelix_saver)

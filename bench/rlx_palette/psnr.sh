@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # rlx create's colour reduction beside ImageMagick's `-colors 256` on the same pictures:
-# the PSNR of each against the original (higher is better) and the colours each uses.
+# the PSNR of each against the source picture (higher is better) and the colours each uses.
 #
 #   bench/rlx_palette/psnr.sh [BUILD_DIR]     # default build/, where rlx is built first
 #

@@ -13,7 +13,9 @@ TEST(Speed, PausesAndStepsFromSinglePrecision)
 {
     const int pause[10] = {36, 16, 12, 8, 8, 4, 4, 4, 4, 4};
     for (int speed = 1; speed <= 10; ++speed) {
-        float f = static_cast<float>(speed) * 0.1f;
+        _sceneconfstruct conf;
+        conf.iSpeed = speed;
+        float f = CScene(conf).Speed(); // what the models take their steps from
         FoldMotion cube(90.0f), star(0.0f);
         cube.SetSteps(f, -2.0f, 0.05f, 0.1f);
         star.SetSteps(f, 4.0f, 0.1f, 0.2f);
@@ -25,7 +27,10 @@ TEST(Speed, PausesAndStepsFromSinglePrecision)
         EXPECT_NEAR(cube.incrTransX, 0.005 * speed, 1e-6);
         EXPECT_NEAR(star.incrTransY, 0.02 * speed, 1e-6);
     }
-    EXPECT_EQ(10 * 0.1f, 1.0f);
+    // The top setting is full speed exactly, as the models' limits expect.
+    _sceneconfstruct top;
+    top.iSpeed = 10;
+    EXPECT_EQ(CScene(top).Speed(), 1.0f);
 }
 
 TEST(Speed, StepsAreFixedByTheFirstScene)

@@ -42,8 +42,6 @@ class Render : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CCube::Motion() = FoldMotion(90.0f);
-        CStar::Motion() = FoldMotion(0.0f);
         host = std::make_unique<GlHost>(W, H);
         if (!host->ok())
             GTEST_SKIP() << "no EGL context";
@@ -54,12 +52,14 @@ protected:
     {
         auto scene = std::make_unique<Model>(conf);
         scene->SetClock(&FixedClock);
+        scene->SetView(view);
         EXPECT_TRUE(scene->Init(host.get(), W, H));
         return scene;
     }
 
     static constexpr int W = 160, H = 120;
     std::unique_ptr<GlHost> host;
+    ViewMotion view; // the one view all the scenes of a test draw on
 };
 
 _sceneconfstruct Solid(bool shadow, bool ground = false)
@@ -137,9 +137,9 @@ TEST_F(Render, FirstFrameOfEachModelShowsTheObject)
         EXPECT_EQ(host->swaps, model + 1);
     }
     // the first call drew the closed cube and the flat star; the steps came after
-    EXPECT_FLOAT_EQ(CCube::Motion().angle, 90.0f - 1.6f);
-    EXPECT_FLOAT_EQ(CStar::Motion().angle, 3.2f);
-    EXPECT_FLOAT_EQ(CStar::Motion().wAngleX, 70.0f + 1.6f);
+    EXPECT_FLOAT_EQ(view.cube.angle, 90.0f - 1.6f);
+    EXPECT_FLOAT_EQ(view.star.angle, 3.2f);
+    EXPECT_FLOAT_EQ(view.star.wAngleX, 70.0f + 1.6f);
 }
 
 TEST_F(Render, SolidFramesShowBothMaterials)
@@ -150,7 +150,7 @@ TEST_F(Render, SolidFramesShowBothMaterials)
     auto s = Make<CStar>(c);
     // the flat star face on, then turned round
     for (float turn : {0.0f, 180.0f}) {
-        FoldMotion& m = CStar::Motion();
+        FoldMotion& m = view.star;
         m.wAngleX = m.wAngleZ = 0;
         m.wAngleY = turn;
         m.angle = 0;
@@ -164,25 +164,37 @@ TEST_F(Render, SolidFramesShowBothMaterials)
 
 TEST_F(Render, EachViewHasItsOwnMotion)
 {
-    CCube::Motion(1) = FoldMotion(90.0f, 1);
-    EXPECT_FLOAT_EQ(CCube::Motion(1).wAngleY, 20.0f + 90.0f); // not in step with the first
-    auto first = Make<CCube>(Solid(false));
-    auto second = Make<CCube>(Solid(false));
-    second->SetView(1);
-    second->DrawScene();
-    second->DrawScene();
-    first->DrawScene();
-    EXPECT_NE(&CCube::Motion(0), &CCube::Motion(1));
-    EXPECT_FLOAT_EQ(CCube::Motion(0).angle, 90.0f - 1.6f);
-    EXPECT_FLOAT_EQ(CCube::Motion(1).angle, 90.0f - 2 * 1.6f);
+    // Two views in one process, as on two monitors: neither moves the other's models.
+    ViewMotion second(1);
+    EXPECT_FLOAT_EQ(second.cube.wAngleY, 20.0f + 90.0f); // not in step with the first
+    auto a = Make<CCube>(Solid(false));
+    auto b = Make<CCube>(Solid(false));
+    auto c = Make<CStar>(Solid(false));
+    b->SetView(second);
+    c->SetView(second);
+    b->DrawScene();
+    b->DrawScene();
+    c->DrawScene();
+    a->DrawScene();
+    EXPECT_FLOAT_EQ(view.cube.angle, 90.0f - 1.6f);
+    EXPECT_FLOAT_EQ(second.cube.angle, 90.0f - 2 * 1.6f);
+    EXPECT_FLOAT_EQ(view.star.angle, 0.0f);
+    EXPECT_FLOAT_EQ(second.star.angle, 3.2f);
+    // A scene given no view keeps its motions to itself.
+    auto alone = std::make_unique<CCube>(Solid(false));
+    alone->SetClock(&FixedClock);
+    ASSERT_TRUE(alone->Init(host.get(), W, H));
+    alone->DrawScene();
+    EXPECT_FLOAT_EQ(alone->Motion().cube.angle, 90.0f - 1.6f);
+    EXPECT_FLOAT_EQ(view.cube.angle, 90.0f - 1.6f);
 }
 
 TEST_F(Render, ShadowAdvancesTwoStepsAFrame)
 {
     auto s = Make<CStar>(Solid(true));
     s->DrawScene();
-    EXPECT_FLOAT_EQ(CStar::Motion().angle, 6.4f);
-    EXPECT_FLOAT_EQ(CStar::Motion().wAngleY, 20.0f + 2 * 3.2f);
+    EXPECT_FLOAT_EQ(view.star.angle, 6.4f);
+    EXPECT_FLOAT_EQ(view.star.wAngleY, 20.0f + 2 * 3.2f);
 }
 
 TEST_F(Render, DriftRangesOfEachModelAtFourToThree)
@@ -202,7 +214,7 @@ TEST_F(Render, DriftRangesOfEachModelAtFourToThree)
             s = Make<CCube>(conf);
         else
             s = Make<CStar>(conf);
-        FoldMotion& m = c.model == 0 ? CCube::Motion() : CStar::Motion();
+        FoldMotion& m = c.model == 0 ? view.cube : view.star;
         float xlo = 1e9f, xhi = -1e9f, ylo = 1e9f, yhi = -1e9f;
         for (int i = 0; i < 400; ++i) {
             s->DrawScene();
@@ -235,9 +247,9 @@ TEST_F(Render, MotionSurvivesANewScene)
     auto b = Make<CCube>(slow);
     b->DrawScene();
     // steps still those of the first scene (speed 8); the tumble uses this scene's speed
-    EXPECT_FLOAT_EQ(CCube::Motion().incr, -1.6f);
-    EXPECT_FLOAT_EQ(CCube::Motion().angle, 90.0f - 3 * 1.6f);
-    EXPECT_NEAR(CCube::Motion().wAngleX, 70.0f + 2 * 1.6f + 0.2f, 1e-4);
+    EXPECT_FLOAT_EQ(view.cube.incr, -1.6f);
+    EXPECT_FLOAT_EQ(view.cube.angle, 90.0f - 3 * 1.6f);
+    EXPECT_NEAR(view.cube.wAngleX, 70.0f + 2 * 1.6f + 0.2f, 1e-4);
 }
 
 int PearlShadowPixels(const std::vector<uint32_t>& px)
@@ -256,7 +268,7 @@ TEST_F(Render, ShadowWithoutGroundIsPearlAmbientBelowTheModel)
     plain->DrawScene();
     EXPECT_EQ(PearlShadowPixels(host->Read()), 0);
 
-    CStar::Motion() = FoldMotion(0.0f);
+    view.star = FoldMotion(0.0f);
     auto shadowed = Make<CStar>(Solid(true));
     shadowed->DrawScene();
     host->Dump("shadow");
@@ -320,7 +332,7 @@ TEST_F(Render, BitmapBottomRowLiesAlongTheStarsTopEdge)
             px[y * 256 + x] = 0xFF0000;
     _sceneconfstruct c = TexturedFromFile(px, "hexsav_corner.bmp");
     auto s = Make<CStar>(c);
-    FoldMotion& m = CStar::Motion();
+    FoldMotion& m = view.star;
     m.wAngleX = m.wAngleY = m.wAngleZ = 0; // flat and face on, centred
     s->DrawScene();
     std::vector<uint32_t> out = host->Read();

@@ -32,7 +32,6 @@ public:
     void Attach(platform::Window* window, bool preview);
     void Detach() { m_window = nullptr; }
     platform::Window* GetWindow() const { return m_window; }
-    bool IsPreview() const { return m_preview; }
 
     // Copies r (the whole buffer when null) to the window.
     void Blit(const Rect* r);
@@ -40,13 +39,10 @@ public:
     void Blit(const CRectList& rects);
     // The window must be drawn again: the buffer, and black wherever the buffer does not reach.
     void Paint();
-    // Displays are true colour: realising the palette changes no entry, so nothing is repainted.
-    bool QueryNewPalette() const { return false; }
 
     virtual void Destroy();
 
     const CDIB8BPP* GetBuffer() const { return m_pBuffer.get(); }
-    const CDIBPalette* GetPalette() const { return m_pPalette.get(); }
     // The buffer as the window sees it: top row first, colours 0x00RRGGBB. Valid while the
     // buffer lives.
     platform::ImageView BufferView() const;

@@ -8,6 +8,13 @@
 
 namespace kvsave {
 
+namespace {
+
+[[maybe_unused]] const bool kRegistered =
+    CArchive::RegisterClass(CDIB::kClassName, [] { return std::unique_ptr<CObject>(std::make_unique<CDIB>()); });
+
+} // namespace
+
 void CDIB::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {

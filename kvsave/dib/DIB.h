@@ -3,12 +3,11 @@
 // serialisation.
 
 #include "dib/PackedDib.h"
+#include "scene/Archive.h"
 
 namespace kvsave {
 
-class CArchive;
-
-class CDIB {
+class CDIB : public CObject {
 public:
     CDIB() = default;
     virtual ~CDIB() = default;
@@ -16,8 +15,8 @@ public:
     CDIB& operator=(const CDIB&) = delete;
 
     static constexpr const char* kClassName = "CDIB";
-
-    virtual void Serialize(CArchive& ar);
+    const char* GetClassName() const override { return kClassName; }
+    void Serialize(CArchive& ar) override;
 
     // Byte-for-byte copy of the other block, palette rebuilt.
     void Copy(const CDIB& other);

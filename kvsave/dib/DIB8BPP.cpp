@@ -1,18 +1,15 @@
 #include "dib/DIB8BPP.h"
 
 #include "dib/Halftone.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 
 #include <cstring>
 
 namespace kvsave {
 
-namespace {
-
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-
-} // namespace
+using platform::le16;
+using platform::le32;
 
 int CDIB8BPP::ImageWidth() const
 {
@@ -71,16 +68,16 @@ bool CDIB8BPP::Load(std::span<const uint8_t> file, std::string* message)
 {
     if (file.size() < 14 + 12 || file[0] != 'B' || file[1] != 'M')
         return false;
-    uint32_t bitsOffset = Le32(&file[10]);
-    uint32_t headerSize = Le32(&file[14]);
+    uint32_t bitsOffset = le32(&file[10]);
+    uint32_t headerSize = le32(&file[14]);
     BitmapInfoHeader h{};
     size_t tablePos;
     bool core = headerSize == kCoreHeaderSize;
     if (core) {
-        h.biWidth = Le16(&file[18]);
-        h.biHeight = Le16(&file[20]);
-        h.biPlanes = Le16(&file[22]);
-        h.biBitCount = Le16(&file[24]);
+        h.biWidth = le16(&file[18]);
+        h.biHeight = le16(&file[20]);
+        h.biPlanes = le16(&file[22]);
+        h.biBitCount = le16(&file[24]);
         tablePos = 14 + 12;
     } else if (headerSize == kInfoHeaderSize && file.size() >= 14 + 40) {
         std::memcpy(&h, &file[14], sizeof h);

@@ -1,6 +1,7 @@
 #include "dib/PackedDib.h"
 
 #include "dib/Halftone.h"
+#include "platform/bytes.h"
 #include "platform/file.h"
 
 #include <algorithm>
@@ -14,8 +15,8 @@ constexpr uint64_t kMaxBlock = uint64_t(1) << 31;
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = int64_t(1) << 25;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+using platform::le16;
+using platform::le32;
 
 int ColorsForBits(int bits, uint32_t clrUsed)
 {
@@ -44,42 +45,6 @@ bool SetError(std::string* error, const std::string& text)
     return false;
 }
 
-// Expands 8-bit run-length data into bottom-up rows; what runs past the image is dropped.
-void ExpandRle8(const uint8_t* in, size_t size, uint8_t* out, int width, int height, int rowSize)
-{
-    size_t i = 0;
-    int x = 0, y = 0;
-    auto put = [&](uint8_t v) {
-        if (x >= 0 && x < width && y >= 0 && y < height)
-            out[size_t(y) * rowSize + x] = v;
-        ++x;
-    };
-    while (i + 1 < size && y < height) {
-        uint8_t count = in[i], value = in[i + 1];
-        i += 2;
-        if (count > 0) {
-            for (int k = 0; k < count; ++k)
-                put(value);
-        } else if (value == 0) {
-            x = 0;
-            ++y;
-        } else if (value == 1) {
-            break;
-        } else if (value == 2) {
-            if (i + 1 >= size)
-                break;
-            x += in[i];
-            y += in[i + 1];
-            i += 2;
-        } else {
-            for (int k = 0; k < value && i < size; ++k)
-                put(in[i++]);
-            if (value & 1)
-                ++i;
-        }
-    }
-}
-
 } // namespace
 
 BitmapInfoHeader ReadInfoHeader(const DibBlock& block)
@@ -88,7 +53,7 @@ BitmapInfoHeader ReadInfoHeader(const DibBlock& block)
     h.biSize = 0;
     h.biPlanes = 0;
     if (block.size() >= sizeof h)
-        std::memcpy(&h, block.data(), sizeof h);
+        h = platform::read_info_header(block.data());
     return h;
 }
 
@@ -96,32 +61,32 @@ void WriteInfoHeader(DibBlock& block, const BitmapInfoHeader& h)
 {
     if (block.size() < sizeof h)
         block.resize(sizeof h);
-    std::memcpy(block.data(), &h, sizeof h);
+    platform::store_info_header(block.data(), h);
 }
 
 bool IsCoreHeader(const DibBlock& block)
 {
-    return block.size() >= 4 && Le32(block.data()) != kInfoHeaderSize;
+    return block.size() >= 4 && le32(block.data()) != kInfoHeaderSize;
 }
 
 int DibWidth(const DibBlock& block)
 {
     if (IsCoreHeader(block))
-        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 4) : 0;
+        return block.size() >= kCoreHeaderSize ? le16(block.data() + 4) : 0;
     return ReadInfoHeader(block).biWidth;
 }
 
 int DibHeight(const DibBlock& block)
 {
     if (IsCoreHeader(block))
-        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 6) : 0;
+        return block.size() >= kCoreHeaderSize ? le16(block.data() + 6) : 0;
     return ReadInfoHeader(block).biHeight;
 }
 
 int DibBitCount(const DibBlock& block)
 {
     if (IsCoreHeader(block))
-        return block.size() >= kCoreHeaderSize ? Le16(block.data() + 10) : 0;
+        return block.size() >= kCoreHeaderSize ? le16(block.data() + 10) : 0;
     return ReadInfoHeader(block).biBitCount;
 }
 
@@ -242,65 +207,47 @@ void FillDibColorTable(DibBlock& block, const Palette* palette, int mode)
 
 DibBlock ReadDibBytes(const uint8_t* data, size_t size, std::string* error)
 {
-    if (size < 14 + 4 || data[0] != 'B' || data[1] != 'M')
-        return SetError(error, "not a bitmap file (no \"BM\" header)"), DibBlock{};
-    uint32_t bitsOffset = Le32(data + 10);
-    uint32_t headerSize = Le32(data + 14);
-    if (headerSize == kCoreHeaderSize)
-        return SetError(error, "old-style (OS/2 core) bitmap headers are not supported"), DibBlock{};
-    if (headerSize < kInfoHeaderSize || size < 14 + uint64_t(headerSize))
-        return SetError(error, "bitmap header is truncated or malformed"), DibBlock{};
-    BitmapInfoHeader h;
-    std::memcpy(&h, data + 14, sizeof h);
-    h.biSize = kInfoHeaderSize;
     // Far beyond any screen; a run-length file of a few bytes cannot make us expand gigabytes.
-    if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > kMaxSide || h.biHeight > kMaxSide ||
-        h.biHeight < -kMaxSide || int64_t(h.biWidth) * std::abs(int64_t(h.biHeight)) > kMaxPixels)
-        return SetError(error, "bitmap size is out of range"), DibBlock{};
-    if (h.biCompression == BI_RLE4)
-        return SetError(error, "4-bit run-length bitmaps are not supported"), DibBlock{};
-    bool rle8 = h.biCompression == BI_RLE8;
-    if (rle8 && (h.biBitCount != 8 || h.biHeight < 0))
-        return SetError(error, "malformed run-length bitmap"), DibBlock{};
-    if (h.biClrUsed == 0 && h.biBitCount <= 8)
-        h.biClrUsed = 1u << h.biBitCount;
-    if (h.biBitCount <= 8 && h.biClrUsed > 256)
-        return SetError(error, "bitmap colour table is too large"), DibBlock{};
-    bool topDown = h.biHeight < 0;
-    int height = topDown ? -h.biHeight : h.biHeight;
-    h.biHeight = height;
-    int rowSize = DibRowSize(h.biBitCount, h.biWidth);
-    uint64_t bitsSize = uint64_t(rowSize) * height;
-    size_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
-    size_t tableSize = size_t(h.biClrUsed) * 4;
-    size_t tablePos = 14 + headerSize;
-    if (tablePos + masks + tableSize > size)
-        return SetError(error, "bitmap colour table is truncated"), DibBlock{};
-    size_t pos = bitsOffset != 0 ? bitsOffset : tablePos + masks + tableSize;
-    if (pos > size)
-        return SetError(error, "bitmap pixel data is missing"), DibBlock{};
-    size_t head = kInfoHeaderSize + masks + tableSize;
+    platform::DibReadOptions accept;
+    accept.rle8 = accept.bitfields = accept.top_down = true;
+    accept.check_planes = false;
+    accept.max_side = kMaxSide;
+    accept.max_pixels = kMaxPixels;
+    accept.clamp_table = false;
+    accept.table_above_8_bits = true;
+    platform::DibLayout dib;
+    if (!platform::parse_bmp_file({data, size}, accept, dib, error))
+        return DibBlock{};
+    BitmapInfoHeader h = dib.header;
+    h.biSize = kInfoHeaderSize;
+    h.biHeight = dib.height;
+    h.biClrUsed = dib.table_count;
+    const size_t rowSize = dib.stride;
+    const uint64_t bitsSize = uint64_t(rowSize) * dib.height;
+    const size_t masks = dib.has_masks ? 12 : 0;
+    const size_t head = kInfoHeaderSize + masks + dib.table.size();
     if (head + bitsSize > kMaxBlock)
         return SetError(error, "bitmap is too large"), DibBlock{};
-    if (!rle8) {
-        if (size - pos < bitsSize)
-            return SetError(error, "bitmap pixel data is truncated"), DibBlock{};
-        if (h.biSizeImage == 0)
-            h.biSizeImage = uint32_t(bitsSize);
-    } else {
+    const bool rle8 = dib.rle();
+    if (rle8) {
         h.biCompression = BI_RGB;
+        h.biSizeImage = uint32_t(bitsSize);
+    } else if (h.biSizeImage == 0) {
         h.biSizeImage = uint32_t(bitsSize);
     }
     DibBlock block(head + bitsSize, 0);
-    std::memcpy(block.data() + kInfoHeaderSize, data + tablePos, masks + tableSize);
+    uint8_t* at = block.data() + kInfoHeaderSize;
+    for (size_t i = 0; i < masks / 4; ++i, at += 4)
+        platform::store_le32(at, dib.masks[i]);
+    if (!dib.table.empty())
+        std::memcpy(at, dib.table.data(), dib.table.size());
     uint8_t* bits = block.data() + head;
     if (rle8) {
-        ExpandRle8(data + pos, size - pos, bits, h.biWidth, height, rowSize);
-    } else if (topDown) {
-        for (int y = 0; y < height; ++y)
-            std::memcpy(bits + size_t(height - 1 - y) * rowSize, data + pos + size_t(y) * rowSize, rowSize);
+        // Runs cut short leave the rest of the picture at index 0.
+        platform::expand_rle(dib.bits, false, bits, ptrdiff_t(rowSize), dib.width, dib.height, true);
     } else {
-        std::memcpy(bits, data + pos, bitsSize);
+        for (int y = 0; y < dib.height; ++y)
+            std::memcpy(bits + size_t(y) * rowSize, dib.row(y), rowSize);
     }
     WriteInfoHeader(block, h);
     return block;
@@ -327,13 +274,10 @@ std::vector<uint8_t> DibToFileBytes(const DibBlock& block)
     size_t masks = h.biCompression == BI_BITFIELDS ? 12 : 0;
     uint32_t offBits = uint32_t(14 + kInfoHeaderSize + masks + DibPaletteSize(block));
     uint32_t fileSize = uint32_t(14 + block.size());
-    std::vector<uint8_t> out(14 + block.size(), 0);
-    out[0] = 'B';
-    out[1] = 'M';
-    std::memcpy(&out[2], &fileSize, 4);
-    std::memcpy(&out[10], &offBits, 4);
-    if (!block.empty())
-        std::memcpy(out.data() + 14, block.data(), block.size());
+    std::vector<uint8_t> out;
+    out.reserve(fileSize);
+    platform::put_file_header(out, fileSize, offBits);
+    out.insert(out.end(), block.begin(), block.end());
     return out;
 }
 

@@ -2,6 +2,8 @@
 // Packed device-independent bitmaps: a 40-byte info header, the colour table and the
 // bottom-up pixel rows, kept in one plain byte block.
 
+#include "platform/dib.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,32 +13,19 @@ namespace kvsave {
 using Colorref = uint32_t; // 0x00BBGGRR
 using DibBlock = std::vector<uint8_t>;
 
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_RLE8 = 1;
-constexpr uint32_t BI_RLE4 = 2;
-constexpr uint32_t BI_BITFIELDS = 3;
-constexpr uint32_t kInfoHeaderSize = 40;
-constexpr uint32_t kCoreHeaderSize = 12;
+using platform::BI_BITFIELDS;
+using platform::BI_RGB;
+using platform::BI_RLE4;
+using platform::BI_RLE8;
+constexpr uint32_t kInfoHeaderSize = platform::kDibInfoHeaderSize;
+constexpr uint32_t kCoreHeaderSize = platform::kDibCoreHeaderSize;
 
 inline uint8_t GetRValue(Colorref c) { return c & 0xFF; }
 inline uint8_t GetGValue(Colorref c) { return (c >> 8) & 0xFF; }
 inline uint8_t GetBValue(Colorref c) { return (c >> 16) & 0xFF; }
 inline Colorref RGB(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (uint32_t(b) << 16); }
 
-struct BitmapInfoHeader {
-    uint32_t biSize = kInfoHeaderSize;
-    int32_t biWidth = 0;
-    int32_t biHeight = 0;
-    uint16_t biPlanes = 1;
-    uint16_t biBitCount = 0;
-    uint32_t biCompression = BI_RGB;
-    uint32_t biSizeImage = 0;
-    int32_t biXPelsPerMeter = 0;
-    int32_t biYPelsPerMeter = 0;
-    uint32_t biClrUsed = 0;
-    uint32_t biClrImportant = 0;
-};
-static_assert(sizeof(BitmapInfoHeader) == 40);
+using BitmapInfoHeader = platform::BITMAPINFOHEADER;
 
 struct RgbQuad {
     uint8_t rgbBlue, rgbGreen, rgbRed, rgbReserved;

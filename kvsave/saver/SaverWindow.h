@@ -42,7 +42,7 @@ public:
     size_t SceneCount() const { return m_scenes.size(); }
     platform::Window* Window() const { return m_window.get(); }
     // The preview timer's interval, 101 - speed ms, as asked; window timers fire no faster
-    // than every kMinTimerMs, as the original platform's did.
+    // than every kMinTimerMs, as Windows' own do, so a speed paces alike on both systems.
     int PreviewInterval() const { return 101 - m_speed; }
     static constexpr int kMinTimerMs = 10;
 

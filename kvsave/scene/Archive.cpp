@@ -1,8 +1,8 @@
 #include "scene/Archive.h"
 
-#include "dib/DIB.h"
 #include "scene/Windows1252.h"
-#include "sprite/Sprite.h"
+
+#include "platform/bytes.h"
 
 #include <cstring>
 
@@ -10,25 +10,31 @@ namespace kvsave {
 
 namespace {
 
-// The classes a scene may hold, all schema 0.
-enum ClassId { kClassDib, kClassSprite, kClassPhasedSprite, kClassAnimSprite, kClassCount };
-const char* const kClassNames[kClassCount] = {CDIB::kClassName, CSprite::kClassName,
-                                              CPhasedSprite::kClassName, CAnimSprite::kClassName};
+// The registered classes, in the order they registered; an entry's index is its class id.
+struct ClassInfo {
+    const char* name;
+    CArchive::Maker make;
+};
+std::vector<ClassInfo>& Classes()
+{
+    static std::vector<ClassInfo> classes;
+    return classes;
+}
+
+int ClassIdOf(const char* name)
+{
+    const std::vector<ClassInfo>& classes = Classes();
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (std::strcmp(classes[i].name, name) == 0)
+            return int(i);
+    return -1;
+}
 
 constexpr uint16_t kNullTag = 0x0000;
 constexpr uint16_t kNewClassTag = 0xFFFF;
 constexpr uint16_t kClassTag = 0x8000;
 constexpr size_t kMaxMapCount = 0x7FFE;
 constexpr size_t kMaxClassName = 64;
-
-int ClassIdOf(const CSprite* sprite)
-{
-    if (dynamic_cast<const CAnimSprite*>(sprite))
-        return kClassAnimSprite;
-    if (dynamic_cast<const CPhasedSprite*>(sprite))
-        return kClassPhasedSprite;
-    return kClassSprite;
-}
 
 } // namespace
 
@@ -70,8 +76,7 @@ const uint8_t* CArchive::Take(size_t count, const char* what)
 
 uint16_t CArchive::ReadWord(const char* what)
 {
-    const uint8_t* p = Take(2, what);
-    return uint16_t(p[0] | (p[1] << 8));
+    return platform::le16(Take(2, what));
 }
 
 int16_t CArchive::ReadShort(const char* what)
@@ -81,8 +86,7 @@ int16_t CArchive::ReadShort(const char* what)
 
 uint32_t CArchive::ReadDword(const char* what)
 {
-    const uint8_t* p = Take(4, what);
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+    return platform::le32(Take(4, what));
 }
 
 std::string CArchive::ReadString(const char* what)
@@ -136,10 +140,7 @@ int CArchive::ReadClassTag(const char* what, bool* isNull)
             Fail("bad class: name of " + std::to_string(length) + " characters", what);
         const uint8_t* p = Take(length, "class name");
         std::string name(reinterpret_cast<const char*>(p), length);
-        int id = -1;
-        for (int i = 0; i < kClassCount; ++i)
-            if (name == kClassNames[i])
-                id = i;
+        int id = ClassIdOf(name.c_str());
         if (id < 0)
             Fail("bad class: unknown class \"" + name + "\"", what);
         if (schema != 0)
@@ -163,44 +164,33 @@ int CArchive::ReadClassTag(const char* what, bool* isNull)
     Fail("object " + std::to_string(tag) + " is referenced a second time", what);
 }
 
-std::unique_ptr<CDIB> CArchive::ReadDibObject(const char* what)
+bool CArchive::RegisterClass(const char* name, Maker make)
 {
-    bool isNull;
-    int id = ReadClassTag(what, &isNull);
-    if (isNull)
-        return nullptr;
-    if (id != kClassDib)
-        Fail(std::string("a ") + kClassNames[id] + " where a CDIB is required", what);
-    auto dib = std::make_unique<CDIB>();
-    m_table.push_back(Entry{Kind::Object, id, dib.get()});
-    Scope scope(*this, CDIB::kClassName);
-    dib->Serialize(*this);
-    return dib;
+    if (ClassIdOf(name) < 0)
+        Classes().push_back(ClassInfo{name, make});
+    return true;
 }
 
-std::unique_ptr<CSprite> CArchive::ReadSpriteObject(const char* what)
+std::unique_ptr<CObject> CArchive::ReadObjectRecord(const char* what, const char* kind,
+                                                    bool (*accept)(const CObject&))
 {
     bool isNull;
     int id = ReadClassTag(what, &isNull);
     if (isNull)
         return nullptr;
-    std::unique_ptr<CSprite> sprite;
-    switch (id) {
-    case kClassSprite: sprite = std::make_unique<CSprite>(); break;
-    case kClassPhasedSprite: sprite = std::make_unique<CPhasedSprite>(); break;
-    case kClassAnimSprite: sprite = std::make_unique<CAnimSprite>(); break;
-    default: Fail(std::string("a ") + kClassNames[id] + " where a sprite is required", what);
-    }
-    m_table.push_back(Entry{Kind::Object, id, sprite.get()});
-    Scope scope(*this, kClassNames[id]);
-    sprite->Serialize(*this);
-    return sprite;
+    const char* name = Classes()[size_t(id)].name;
+    std::unique_ptr<CObject> object = Classes()[size_t(id)].make();
+    if (!accept(*object))
+        Fail(std::string("a ") + name + " where a " + kind + " is required", what);
+    m_table.push_back(Entry{Kind::Object, id, object.get()});
+    Scope scope(*this, name);
+    object->Serialize(*this);
+    return object;
 }
 
 void CArchive::WriteWord(uint16_t v)
 {
-    m_output.push_back(uint8_t(v));
-    m_output.push_back(uint8_t(v >> 8));
+    platform::put_le16(m_output, v);
 }
 
 void CArchive::WriteShort(int16_t v)
@@ -210,8 +200,7 @@ void CArchive::WriteShort(int16_t v)
 
 void CArchive::WriteDword(uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        m_output.push_back(uint8_t(v >> (8 * i)));
+    platform::put_le32(m_output, v);
 }
 
 void CArchive::WriteString(const std::string& text)
@@ -247,7 +236,7 @@ void CArchive::WriteClassTag(int classId)
         }
     if (m_table.size() > kMaxMapCount)
         throw ArchiveError("too many objects to store in one scene");
-    const char* name = kClassNames[classId];
+    const char* name = Classes()[size_t(classId)].name;
     WriteWord(kNewClassTag);
     WriteWord(0);
     WriteWord(uint16_t(std::strlen(name)));
@@ -255,37 +244,23 @@ void CArchive::WriteClassTag(int classId)
     m_table.push_back(Entry{Kind::Class, classId, nullptr});
 }
 
-void CArchive::WriteDibObject(CDIB* dib)
+void CArchive::WriteObject(CObject* object)
 {
-    if (!dib) {
+    if (!object) {
         WriteWord(kNullTag);
         return;
     }
     for (size_t i = 1; i < m_table.size(); ++i)
-        if (m_table[i].kind == Kind::Object && m_table[i].object == dib) {
+        if (m_table[i].kind == Kind::Object && m_table[i].object == object) {
             WriteWord(uint16_t(i));
             return;
         }
-    WriteClassTag(kClassDib);
-    m_table.push_back(Entry{Kind::Object, kClassDib, dib});
-    dib->Serialize(*this);
-}
-
-void CArchive::WriteSpriteObject(CSprite* sprite)
-{
-    if (!sprite) {
-        WriteWord(kNullTag);
-        return;
-    }
-    for (size_t i = 1; i < m_table.size(); ++i)
-        if (m_table[i].kind == Kind::Object && m_table[i].object == sprite) {
-            WriteWord(uint16_t(i));
-            return;
-        }
-    int id = ClassIdOf(sprite);
+    int id = ClassIdOf(object->GetClassName());
+    if (id < 0)
+        throw ArchiveError(std::string("class ") + object->GetClassName() + " is not registered with the archive");
     WriteClassTag(id);
-    m_table.push_back(Entry{Kind::Object, id, sprite});
-    sprite->Serialize(*this);
+    m_table.push_back(Entry{Kind::Object, id, object});
+    object->Serialize(*this);
 }
 
 } // namespace kvsave

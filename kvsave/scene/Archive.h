@@ -1,6 +1,8 @@
 #pragma once
 // The object archive byte stream scenes are stored in: little-endian primitives, prefixed
-// strings and tagged object records with one table of classes and objects.
+// strings and tagged object records with one table of classes and objects. It knows no
+// class of its own: the images and sprites register theirs, so it sits below dib/ and
+// sprite/.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,15 @@
 
 namespace kvsave {
 
-class CDIB;
-class CSprite;
+class CArchive;
+
+// What the archive stores as a tagged record: an object of a class registered by name.
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual const char* GetClassName() const = 0;
+    virtual void Serialize(CArchive& ar) = 0;
+};
 
 // A scene that cannot be read (or written). what() names the field and the byte offset.
 class ArchiveError : public std::runtime_error {
@@ -27,7 +36,6 @@ public:
     // A store archive collecting its output.
     CArchive();
 
-    bool IsLoading() const { return m_loading; }
     bool IsStoring() const { return !m_loading; }
 
     // Loading. `what` names the field in error messages.
@@ -37,9 +45,15 @@ public:
     // Text as UTF-8, from 8-bit Windows-1252 or 16-bit UTF-16.
     std::string ReadString(const char* what);
     std::vector<uint8_t> ReadBytes(uint32_t count, const char* what);
-    // The object records. A null record gives null.
-    std::unique_ptr<CDIB> ReadDibObject(const char* what);
-    std::unique_ptr<CSprite> ReadSpriteObject(const char* what);
+    // An object record of class T or one derived from it; a null record gives null. `kind`
+    // names T in the message for a record of another class.
+    template <class T>
+    std::unique_ptr<T> ReadObject(const char* what, const char* kind)
+    {
+        std::unique_ptr<CObject> object =
+            ReadObjectRecord(what, kind, [](const CObject& o) { return dynamic_cast<const T*>(&o) != nullptr; });
+        return std::unique_ptr<T>(static_cast<T*>(object.release()));
+    }
 
     // Storing.
     void WriteWord(uint16_t v);
@@ -48,14 +62,17 @@ public:
     // UTF-8 text as 8-bit Windows-1252; ArchiveError when the code page cannot hold it.
     void WriteString(const std::string& text);
     void WriteBytes(std::span<const uint8_t> bytes);
-    void WriteDibObject(CDIB* dib);
-    void WriteSpriteObject(CSprite* sprite);
+    // A null record for null; ArchiveError for a class nobody registered.
+    void WriteObject(CObject* object);
+
+    // Makes a class known by name (all schema 0), so its records can be read and written.
+    // Each class registers once, from its own file, before any archive is made.
+    using Maker = std::unique_ptr<CObject> (*)();
+    static bool RegisterClass(const char* name, Maker make);
 
     size_t Position() const { return m_pos; }
     size_t Remaining() const { return m_input.size() - m_pos; }
     const std::vector<uint8_t>& Output() const { return m_output; }
-    // Entries in the class and object table, the null slot 0 included.
-    size_t TableSize() const { return m_table.size(); }
 
     // Names what is being read for error messages while it lives, e.g. "sprite 3".
     class Scope {
@@ -79,6 +96,7 @@ private:
         const void* object = nullptr;
     };
 
+    std::unique_ptr<CObject> ReadObjectRecord(const char* what, const char* kind, bool (*accept)(const CObject&));
     void Need(size_t count, const char* what) const;
     int ReadClassTag(const char* what, bool* isNull);
     void WriteClassTag(int classId);

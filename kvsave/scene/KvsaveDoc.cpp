@@ -36,7 +36,7 @@ void CKvsaveDoc::Serialize(CArchive& ar)
         ar.WriteDword(m_crGradientEnd);
         ar.WriteDword(m_pBackground ? 1 : 0);
         if (m_pBackground)
-            ar.WriteDibObject(m_pBackground.get());
+            ar.WriteObject(m_pBackground.get());
         m_sprites.Serialize(ar);
         return;
     }
@@ -54,7 +54,7 @@ void CKvsaveDoc::Serialize(CArchive& ar)
     m_crGradientEnd = ar.ReadDword("gradient end colour");
     if (ar.ReadDword("background present") != 0) {
         CArchive::Scope scope(ar, "background");
-        SetBackground(ar.ReadDibObject("background record").release());
+        SetBackground(ar.ReadObject<CDIB>("background record", "CDIB").release());
     }
     m_sprites.Serialize(ar);
     SetModifiedFlag(false);

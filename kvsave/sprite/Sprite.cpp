@@ -14,6 +14,20 @@ namespace kvsave {
 
 namespace {
 
+template <class T>
+std::unique_ptr<CObject> Make()
+{
+    return std::make_unique<T>();
+}
+
+[[maybe_unused]] const bool kRegistered = CArchive::RegisterClass(CSprite::kClassName, Make<CSprite>) &&
+                                          CArchive::RegisterClass(CPhasedSprite::kClassName, Make<CPhasedSprite>) &&
+                                          CArchive::RegisterClass(CAnimSprite::kClassName, Make<CAnimSprite>);
+
+} // namespace
+
+namespace {
+
 // Positions and edges saturate: stored numbers may be anything.
 int Saturate(int64_t v)
 {

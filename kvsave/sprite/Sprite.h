@@ -9,7 +9,6 @@
 
 namespace kvsave {
 
-class CArchive;
 class CKvsaveDoc;
 class CSpriteNotifier;
 class CSpriteView;
@@ -19,14 +18,14 @@ constexpr int kNotifyDepth = 1;
 constexpr int kNotifyMoved = 2;
 constexpr int kNotifyCell = 4;
 
-class CSprite : public CDIB8BPP {
+class CSprite : public CDIB8BPP, public CObject {
 public:
     CSprite() = default;
     ~CSprite() override = default;
 
     static constexpr const char* kClassName = "CSprite";
-    virtual const char* GetClassName() const { return kClassName; }
-    virtual void Serialize(CArchive& ar);
+    const char* GetClassName() const override { return kClassName; }
+    void Serialize(CArchive& ar) override;
 
     void GetRect(Rect* r) const override;
     bool Load(std::span<const uint8_t> file, std::string* message = nullptr) override;
@@ -34,7 +33,6 @@ public:
 
     virtual int GetX() const { return m_x; }
     virtual int GetY() const { return m_y; }
-    virtual int GetZ() const { return m_z; }
     virtual void SetPosition(int x, int y);
     virtual void SetZ(int z);
     virtual void SetNotify(CSpriteNotifier* notify) { m_pNotify = notify; }

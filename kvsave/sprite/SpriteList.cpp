@@ -55,7 +55,7 @@ void CSpriteList::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar.WriteDword(uint32_t(m_items.size()));
         for (CSprite* sprite : m_items)
-            ar.WriteSpriteObject(sprite);
+            ar.WriteObject(sprite);
         return;
     }
     uint32_t count = ar.ReadDword("sprite count");
@@ -65,7 +65,7 @@ void CSpriteList::Serialize(CArchive& ar)
                 "sprite count");
     for (uint32_t i = 0; i < count; ++i) {
         CArchive::Scope scope(ar, "sprite " + std::to_string(i + 1) + " of " + std::to_string(count));
-        std::unique_ptr<CSprite> sprite = ar.ReadSpriteObject("sprite record");
+        std::unique_ptr<CSprite> sprite = ar.ReadObject<CSprite>("sprite record", "sprite");
         if (!sprite)
             ar.Fail("null object where a sprite is required", "sprite record");
         Insert(sprite.release());

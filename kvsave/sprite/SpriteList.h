@@ -50,7 +50,6 @@ public:
         m_pView = view;
         m_notify.m_pView = view;
     }
-    CSpriteView* GetView() const { return m_pView; }
 
     size_t GetCount() const { return m_items.size(); }
     bool IsEmpty() const { return m_items.empty(); }

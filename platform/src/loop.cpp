@@ -173,6 +173,12 @@ bool Loop::send(std::function<void()> fn)
     return send.done;
 }
 
+size_t Loop::waiting_sends() const
+{
+    std::lock_guard lock(m->mutex);
+    return m->sends.size();
+}
+
 void Loop::close_sends()
 {
     std::lock_guard lock(m->mutex);

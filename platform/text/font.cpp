@@ -89,7 +89,6 @@ public:
         FT_Done_FreeType(m_library);
     }
 
-    int ascent() const override { return m_ascent; }
     int line_height() const override { return m_ascent + m_descent; }
 
     Size measure(std::string_view utf8) const override

@@ -26,7 +26,6 @@ public:
         DeleteObject(m_font);
     }
 
-    int ascent() const override { return m_metrics.tmAscent; }
     int line_height() const override { return m_metrics.tmHeight; }
 
     Size measure(std::string_view utf8) const override

@@ -6,6 +6,7 @@ set(PLATFORM_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The Win32 backe
 target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/local_channel.cpp
   ${PLATFORM_WIN32_DIR}/loop_wait.cpp
+  ${PLATFORM_WIN32_DIR}/process.cpp
   ${PLATFORM_WIN32_DIR}/registry.cpp
   ${PLATFORM_WIN32_DIR}/resource.cpp
   ${PLATFORM_CORE_DIR}/src/resolver.cpp

@@ -49,14 +49,10 @@ public:
     int DisplayWidth() const { return m_nDisplayWidth; }
     int DisplayHeight() const { return m_nDisplayHeight; }
     int BitsPerPixel() const { return m_nBitsPerPixel; }
-    int XShift() const { return m_nXShift; }
-    int YShift() const { return m_nYShift; }
-    uint32_t HeaderFlags() const { return m_dwHeaderFlags; }
     bool PingPong() const { return (m_dwHeaderFlags & 4) != 0; }
     CColourPalette& Palette() { return m_palette; }
     const CColourPalette& Palette() const { return m_palette; }
     const CFrameBitmap& Bitmap() const { return m_bitmap; }
-    const CFrameIndexEntry& IndexEntry(int nIndex) const { return m_pIndex[nIndex]; }
     // Header fields for tools.
     int32_t UnitWidth() const { return m_nUnitWidth; }
     int32_t UnitHeight() const { return m_nUnitHeight; }

@@ -1,6 +1,8 @@
 #pragma once
 // The chunk container of ".rlx" files: id (4 bytes), length (8 + payload), payload.
 
+#include "platform/bytes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +18,7 @@ constexpr uint32_t kChunkPALE = 0x454C4150;
 // Reads a little-endian dword.
 inline uint32_t ReadDword(const uint8_t* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return platform::le32(p);
 }
 
 // The id of a chunk from its first 4 bytes: the dword when the fourth byte is set, else

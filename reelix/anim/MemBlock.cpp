@@ -12,15 +12,6 @@ void CLocalMemBlock::Alloc(size_t nBytes)
     m_nSize = nBytes;
 }
 
-void CLocalMemBlock::ReAlloc(size_t nBytes)
-{
-    std::unique_ptr<uint8_t[]> p(nBytes ? new uint8_t[nBytes] : nullptr);
-    if (nBytes && m_nSize)
-        std::memcpy(p.get(), m_pMemory.get(), nBytes < m_nSize ? nBytes : m_nSize);
-    m_pMemory = std::move(p);
-    m_nSize = nBytes;
-}
-
 uint8_t* CLocalMemBlock::Lock()
 {
     ++m_nLockCount;

@@ -10,7 +10,6 @@ namespace reelix {
 class CMemBlock {
 public:
     virtual ~CMemBlock() = default;
-    virtual void ReAlloc(size_t nBytes) = 0;  // keeps the leading bytes
     virtual uint8_t* Lock() = 0;              // counts the lock; null when empty
     virtual void Unlock() = 0;
     virtual void Alloc(size_t nBytes) = 0;    // throws std::bad_alloc
@@ -22,7 +21,6 @@ public:
 class CLocalMemBlock : public CMemBlock {
 public:
     CLocalMemBlock() = default;
-    void ReAlloc(size_t nBytes) override;
     uint8_t* Lock() override;
     void Unlock() override;
     void Alloc(size_t nBytes) override;

@@ -13,7 +13,7 @@ enum class ECommand {
     Invalid,       // anything else: the program ends without a window
 };
 
-// The text after the program's name, as the original received it: the arguments joined
+// The text after the program's name, as Windows hands it to a saver: the arguments joined
 // by blanks, leading blanks and control characters skipped.
 std::string CommandText(const std::vector<std::string>& args);
 

@@ -16,11 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <span>
-#ifndef _WIN32
-#include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace reelix {
 
@@ -160,44 +155,6 @@ int CPlayerApp::OnIdle()
 
 namespace {
 
-#ifdef _WIN32
-// Windows ends a saver with a window message, which the window handles.
-void StopOnSignals(platform::Loop&, CPlayerApp&) {}
-#else
-// A host such as XScreenSaver ends its hack with SIGTERM: the loop hears of it through a
-// pipe and stops the saver the ordinary way, so that the picture is still handed on.
-// The program then ends by the same signal (EndAsSignalled), as the host expects.
-int g_nSignalPipe[2] = {-1, -1};
-volatile sig_atomic_t g_nStopSignal = 0;
-
-void OnSignal(int nSignal)
-{
-    g_nStopSignal = nSignal;
-    char c = 0;
-    [[maybe_unused]] ssize_t n = write(g_nSignalPipe[1], &c, 1);
-}
-
-void StopOnSignals(platform::Loop& loop, CPlayerApp& app)
-{
-    if (pipe2(g_nSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    loop.watch_readable(g_nSignalPipe[0], [&loop, &app] {
-        char c;
-        while (read(g_nSignalPipe[0], &c, 1) > 0) {
-        }
-        if (app.MainWnd())
-            app.MainWnd()->Stop();
-        loop.quit(0);
-    });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
-#endif
-
 const std::string kHelp = std::string(
     "usage: reelix [/s | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
     "  /s              play the configured animation full screen; any input ends it\n"
@@ -217,16 +174,6 @@ const std::string kHelp = std::string(
     "Neighbours take the picture over UDP port 15878.\n";
 
 } // namespace
-
-void EndAsSignalled()
-{
-#ifndef _WIN32
-    if (int nSignal = g_nStopSignal) {
-        std::signal(nSignal, SIG_DFL);
-        std::raise(nSignal);
-    }
-#endif
-}
 
 int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& openDisplay)
 {
@@ -283,7 +230,14 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
         return 1;
     }
-    StopOnSignals(display->loop(), app);
+    // A host's signal stops the saver the ordinary way, so that the picture is still
+    // handed on; main then ends the program by that signal.
+    platform::Loop& loop = display->loop();
+    platform::stop_on_end_signals(loop, [&loop, &app] {
+        if (app.MainWnd())
+            app.MainWnd()->Stop();
+        loop.quit(0);
+    });
     int nCode = display->loop().run();
     app.ExitInstance();
     return nCode;

@@ -64,8 +64,5 @@ using DisplayOpener = std::function<std::unique_ptr<platform::Display>(std::stri
 
 // The whole program: command line, dialog or saver. Returns the exit code.
 int ReelixMain(const std::vector<std::string>& args, const DisplayOpener& openDisplay);
-// After ReelixMain: when a signal stopped the saver, ends the program by that signal with
-// its default action, so a host sees the end it asked for; else does nothing.
-void EndAsSignalled();
 
 } // namespace reelix

@@ -1,9 +1,12 @@
 #include "app/PlayerApp.h"
 
+#include "platform/process.h"
+
 int main(int argc, char** argv)
 {
     int nCode = reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
                                    [](std::string* pError) { return platform::Display::open(pError); });
-    reelix::EndAsSignalled();
+    // a host that stopped the saver with a signal sees it end by that signal
+    platform::end_as_signalled();
     return nCode;
 }

@@ -1,5 +1,7 @@
 #include "gfx/FrameBitmap.h"
 
+#include "platform/bytes.h"
+
 #include <cstdlib>
 #include <new>
 
@@ -37,7 +39,7 @@ uint32_t Channel(uint32_t pixel, uint32_t mask)
 
 uint32_t ReadPixel32(const uint8_t* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return platform::le32(p);
 }
 
 // 3782.4 pels per metre is 96 per inch; a doubled display halves it.

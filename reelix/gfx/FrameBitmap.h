@@ -2,6 +2,8 @@
 // The bottom-up device-independent bitmap every frame is decoded into and drawn from.
 // Header, colour table (or three colour masks) and pixels live in memory of its own.
 
+#include "platform/dib.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,22 +13,9 @@ namespace reelix {
 
 class CColourPalette;
 
-constexpr uint32_t BI_RGB = 0;
-constexpr uint32_t BI_BITFIELDS = 3;
-
-struct BITMAPINFOHEADER {
-    uint32_t biSize = 40;
-    int32_t biWidth = 0;
-    int32_t biHeight = 0;
-    uint16_t biPlanes = 1;
-    uint16_t biBitCount = 0;
-    uint32_t biCompression = BI_RGB;
-    uint32_t biSizeImage = 0;
-    int32_t biXPelsPerMeter = 0;
-    int32_t biYPelsPerMeter = 0;
-    uint32_t biClrUsed = 0;
-    uint32_t biClrImportant = 0;
-};
+using platform::BI_BITFIELDS;
+using platform::BI_RGB;
+using platform::BITMAPINFOHEADER;
 
 struct RGBQUAD {
     uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
@@ -62,7 +51,6 @@ public:
     // colour table up to date.
     void GetDC();
     void ReleaseDC();
-    int DCLocks() const { return m_nDCLocks; }
 
     bool SyncColourTable();
     // 2^biBitCount up to 8 bits per pixel, else 0.

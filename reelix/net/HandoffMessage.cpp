@@ -62,7 +62,8 @@ int32_t PositionCode(double y, int nMaxY)
 
 double PositionFromCode(int32_t nCode, int nMaxY)
 {
-    // The product is taken as an unsigned 32-bit number, as the original computed it.
+    // The product wraps as an unsigned 32-bit number, as every copy on the network takes
+    // it, so the picture enters at the height the neighbour meant.
     uint32_t nProduct = uint32_t(nMaxY) * (65535u - uint32_t(nCode));
     return nProduct / 65536.0;
 }

@@ -103,6 +103,8 @@ public:
     CNeighbour& Right() { return m_right; }
     bool Holder() const { return m_bHolder; }
     bool HoldsPort() const { return m_udp != nullptr; }
+    // The port it listens on: the system's choice when made with port 0 (tests).
+    uint16_t LocalPort() const { return m_udp ? m_udp->local_port() : 0; }
 
     // Reads what is waiting on the UDP port and acts on each datagram in turn.
     void OnReceive();

@@ -50,7 +50,8 @@ void CPlayerMotion::Step(const CStepRules& rules, const Rand& rand, const EdgeHo
         m_nTurn = std::clamp(m_nTurn, -10, 10);
     }
 
-    // The factor is the original's, a little short of pi / 180.
+    // 0.01745, a little short of pi / 180: every copy on the network steps by the same
+    // amount, so a picture handed on keeps the path its neighbour gave it.
     m_x += std::cos(m_nHeading * 0.01745) * 8.0;
     m_y += std::sin(m_nHeading * 0.01745) * 8.0;
 

@@ -273,7 +273,7 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
     const platform::WindowKind kind = m_pWindow->kind();
     switch (event.type) {
     case EventType::Close:
-        // The window goes: this is where the original stopped and posted its quit message.
+        // The window goes: the saver stops (handing the picture on) and the program ends.
         Stop();
         m_display.loop().quit(0);
         return;

@@ -63,7 +63,6 @@ public:
     platform::Window& View() { return m_views.empty() ? *m_pWindow : *m_views[m_nView]; }
     bool Stopped() const { return m_bStopped; }
     bool TimerRunning() const { return m_nTimer.has_value(); }
-    const CPaletteDC& ScreenDC() const { return m_screenDC; }
 
 private:
     void OnEvent(const platform::Event& event);

@@ -227,18 +227,6 @@ bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std
     return true;
 }
 
-bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error)
-{
-    std::vector<uint8_t> bytes;
-    if (!ReadPicture(path, bytes, error))
-        return false;
-    if (!DecodeGif(bytes.data(), bytes.size(), frames, error)) {
-        error = PictureName(path) + ": " + error;
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 int WriteToVector(GifFileType* gif, const GifByteType* data, int n)

@@ -31,9 +31,8 @@ platform::ImageView XrgbView(int width, int height, const uint32_t* pixels);
 // Writes the low 24 bits of each pixel as RGB, whole or not at all; the error names the file.
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error);
 
-// All frames of a GIF, each composed onto the canvas as a viewer shows it.
-bool ReadGif(const std::string& path, std::vector<Image>& frames, std::string& error);
-// The same from bytes in memory, with at most maxPixels in the canvas and in all frames
+// All frames of a GIF from bytes in memory, each composed onto the canvas as a viewer
+// shows it, with at most maxPixels in the canvas and in all frames
 // together: memory stays within about four bytes for each, twice over.
 bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error,
                uint64_t maxPixels = kMaxPixels);

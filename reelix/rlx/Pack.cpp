@@ -17,11 +17,6 @@ uint32_t ColourWord(uint32_t c)
     return (c & 0xFF) << 24 | (c >> 8 & 0xFF) << 16 | (c >> 16 & 0xFF) << 8;
 }
 
-uint32_t XrgbOfWord(uint32_t w)
-{
-    return (w >> 8 & 0xFF) << 16 | (w >> 16 & 0xFF) << 8 | w >> 24;
-}
-
 bool GuardPalette(std::vector<uint32_t>& words, size_t nUsed, size_t nSize)
 {
     words.resize(nSize, 0);

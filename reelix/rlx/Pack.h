@@ -25,9 +25,8 @@ struct PackOptions {
 // The depth chosen for this many distinct colours (more than 256: 8 with dithering).
 int DepthForColours(size_t nColours);
 
-// Colour word (blue 24-31, green 16-23, red 8-15) of a 0x00RRGGBB colour, and back.
+// Colour word (blue 24-31, green 16-23, red 8-15) of a 0x00RRGGBB colour.
 uint32_t ColourWord(uint32_t xrgb);
-uint32_t XrgbOfWord(uint32_t word);
 
 // Pads the palette words to nSize and keeps the player's nibble rule from changing them.
 // False when every entry is used and one had to change by one step of red.

@@ -205,6 +205,32 @@ e2e_shot() {
     echo "$file"
 }
 
+# e2e_wait_shot SECONDS NAME WINDOW TEST...: takes the screenshot NAME of WINDOW (root: the
+# whole screen) again, every 0.2 s, until `TEST... PATH` holds for it; prints the path. For
+# "once it has drawn" and "once it has moved", in place of a sleep that hopes so.
+e2e_wait_shot() {
+    local seconds="$1" name="$2" window="$3"; shift 3
+    local shot i
+    for i in $(seq $((seconds * 5))); do
+        shot=$(e2e_shot "$name" "$window") || exit 1
+        if "$@" "$shot"; then echo "$shot"; return 0; fi
+        sleep 0.2
+    done
+    e2e_fail "screenshot $name: not \"$*\" within ${seconds}s"
+}
+# Tests for e2e_wait_shot. e2e_drawn MIN SHOT: more than MIN pixels are not black.
+# e2e_colourful MIN SHOT: more than MIN colours. e2e_moved FIRST MIN SHOT: more than MIN
+# pixels differ from the shot FIRST.
+e2e_drawn() { [ "$(e2e_shotstat count "$2")" -gt "$1" ]; }
+e2e_colourful() { [ "$(e2e_shotstat colours "$2")" -gt "$1" ]; }
+e2e_moved() { [ "$(e2e_shotstat diff "$1" "$3")" -gt "$2" ]; }
+# e2e_halves WxH SHOT: the two heads of e2e_two_heads in a shot, as SHOT-left.png and
+# SHOT-right.png beside it.
+e2e_halves() {
+    convert "$2" -crop "$1+0+0" +repage "${2%.png}-left.png" &&
+        convert "$2" -crop "$1+${1%x*}+0" +repage "${2%.png}-right.png"
+}
+
 # e2e_host_window [WxH [argb]]: an ordinary window for savers to draw into (--window-id,
 # /p); prints its id. argb: of a 32-bit visual, not the screen's default. It stays until the
 # test ends (or `xdotool windowkill ID`).

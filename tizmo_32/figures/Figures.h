@@ -35,7 +35,8 @@ inline int clamp_int(int64_t v)
 
 inline int trunc_level(double v) { return clamp_int(trunc64(v)); }
 
-// 32-bit wrapping difference, as the 32-bit original computed it, without overflow.
+// 32-bit wrapping difference without overflow: far-apart coordinates wrap as the exported
+// figure functions' 32-bit arithmetic makes them.
 inline int32_t wrap_sub(int a, int b)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));

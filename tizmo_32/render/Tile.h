@@ -2,6 +2,8 @@
 // 8-bit pixels, usually RLE8-compressed) decoded into plain 8-bit images.
 #pragma once
 
+#include "platform/dib.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +27,8 @@ struct IndexedImage {
     const uint8_t* row(int y) const { return pixels.data() + static_cast<size_t>(y) * width; }
 };
 
-constexpr int kBiRgb = 0;
-constexpr int kBiRle8 = 1;
+constexpr int kBiRgb = platform::BI_RGB;
+constexpr int kBiRle8 = platform::BI_RLE8;
 constexpr int kMaxDibSide = 4096; // tiles are 100 x 100; this bounds what a bad header can allocate
 
 // Decodes a packed DIB of 8 bits per pixel, uncompressed or RLE8. nullopt, with the

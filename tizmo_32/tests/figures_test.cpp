@@ -117,18 +117,6 @@ TEST(FigureLevel, DiscFiguresAreFlatOutsideR0)
             }
 }
 
-TEST(FigureLevel, ExtremeArgumentsYieldALevel)
-{
-    // Wrapping coordinates and huge rotations must neither trap nor overflow.
-    const int values[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
-    for (int figure = 0; figure <= 23; ++figure)
-        for (int x : values)
-            for (int cx : values)
-                for (int rotation : {INT_MIN, 0, INT_MAX})
-                    (void)_GetFigureLevel(x, cx, cx, x, rotation, figure);
-    SUCCEED();
-}
-
 // The renderer's row sampler must give the plain formula's levels, pixel for pixel.
 void expect_rows_equal(int width, int height, int cx, int cy, int rotation, int figure)
 {
@@ -159,6 +147,18 @@ TEST(FigureRows, OddSizesOffCentreAndRotated)
     for (const auto& g : geometries)
         for (int figure = 0; figure <= 23; ++figure)
             expect_rows_equal(g.w, g.h, g.cx, g.cy, g.rotation, figure);
+}
+
+TEST(FigureRows, ExtremeArgumentsYieldTheFormulasLevel)
+{
+    // Wrapping centres and huge rotations neither trap nor overflow (the sanitized build
+    // checks that), and the sampler's shortcuts still give the plain formula's levels.
+    const int values[] = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
+    for (int figure = 0; figure <= 23; ++figure)
+        for (int cx : values)
+            for (int cy : values)
+                for (int rotation : {INT_MIN, 0, INT_MAX})
+                    expect_rows_equal(2, 2, cx, cy, rotation, figure);
 }
 
 TEST(FigureRows, RowsAskedInAnyOrderAndTwice)

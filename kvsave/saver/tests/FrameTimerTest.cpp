@@ -79,13 +79,14 @@ TEST(FrameTimer, StoppingWhileTheTimerWaitsOnABusyLoopDoesNotDeadlock)
         FrameTimer timer;
         int frames = 0;
         timer.Start(loop, 100, [&] { ++frames; });
-        // The loop is not running: the timer thread sits in its blocking hand-over.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The loop is not running: the timer thread comes to sit in its blocking hand-over.
+        while (loop.waiting_sends() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         timer.Stop();
         return frames;
     });
     if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-        ADD_FAILURE() << "Stop did not return";
+        ADD_FAILURE() << "no frame came to wait for the loop, or Stop did not return";
         _exit(1);
     }
     EXPECT_EQ(done.get(), 0);

@@ -408,3 +408,47 @@ TEST(SceneDocument, LoadFromFileReadsFromTheOffsetToTheEnd)
     EXPECT_FALSE(back.LoadFromFile("/nonexistent/kvsave", 0, &error));
     std::filesystem::remove(path);
 }
+
+// A class the archive has never heard of, registered here: the archive holds no list of its
+// own, so what registers with it reads and writes, and nothing else does.
+struct CCounterObject : CObject {
+    uint16_t m_count = 0;
+    const char* GetClassName() const override { return "CCounterObject"; }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar.WriteWord(m_count);
+        else
+            m_count = ar.ReadWord("count");
+    }
+};
+struct CUnregisteredObject : CCounterObject {
+    const char* GetClassName() const override { return "CUnregisteredObject"; }
+};
+
+TEST(Archive, ReadsAndWritesTheClassesRegisteredWithIt)
+{
+    CArchive::RegisterClass("CCounterObject", [] { return std::unique_ptr<CObject>(std::make_unique<CCounterObject>()); });
+    CCounterObject object;
+    object.m_count = 77;
+    CArchive out;
+    out.WriteObject(&object);
+    out.WriteObject(&object); // the second time by reference
+    CArchive in(out.Output());
+    std::unique_ptr<CCounterObject> back = in.ReadObject<CCounterObject>("record", "counter");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->m_count, 77);
+    EXPECT_THROW(in.ReadObject<CCounterObject>("record", "counter"), ArchiveError); // stored once, owned once
+
+    CArchive wrongKind(out.Output());
+    try {
+        wrongKind.ReadObject<CDIB>("background record", "CDIB");
+        ADD_FAILURE() << "a CCounterObject read as a CDIB";
+    } catch (const ArchiveError& e) {
+        EXPECT_NE(std::string(e.what()).find("a CCounterObject where a CDIB is required"), std::string::npos) << e.what();
+    }
+
+    CUnregisteredObject stranger;
+    CArchive refused;
+    EXPECT_THROW(refused.WriteObject(&stranger), ArchiveError);
+}

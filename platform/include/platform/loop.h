@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -65,6 +66,8 @@ public:
     // From the loop thread: refuse further sends and wake every sender that waits.
     void close_sends();
     void open_sends();
+    // How many senders wait in send() for the loop now.
+    size_t waiting_sends() const;
 
 private:
     struct State;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -26,5 +27,19 @@ std::span<const uint8_t> program_data_resource(int id);
 
 // The CPUs this process may run on (its affinity mask: taskset, containers), at least 1.
 int usable_cpus();
+
+// Sets an environment variable of this process unless it is set already, so that a user's
+// own setting wins.
+void set_environment_default(const std::string& name, const std::string& value);
+
+class Loop;
+
+// A host that ends its saver with a signal (XScreenSaver sends SIGTERM; SIGINT and SIGHUP
+// too): on_stop runs in the loop, so the saver stops the ordinary way. Nothing on Windows,
+// which ends a saver with a window message that its window handles.
+void stop_on_end_signals(Loop& loop, std::function<void()> on_stop);
+// After a run that such a signal stopped, ends the program by that signal, as the host
+// expects; returns when there was none.
+void end_as_signalled();
 
 } // namespace platform

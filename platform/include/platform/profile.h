@@ -69,8 +69,8 @@ public:
 
     // The leading decimal integer of the value (an optional sign, then digits; " 12abc" is
     // 12, "abc" is 0); `fallback` when the file, section or key is missing, or the value
-    // is empty (as GetPrivateProfileInt). Values outside int wrap as the 32-bit original
-    // did. Only the first section of a name is searched, and its first key of that name.
+    // is empty (as GetPrivateProfileInt). Values outside int wrap to 32 bits, as that
+    // call's do, so a file written on Windows reads the same. Only the first section of a name is searched, and its first key of that name.
     int get_int(const std::string& section, const std::string& key, int fallback) const;
 
     // The value with surrounding blanks and one pair of enclosing quotes removed;

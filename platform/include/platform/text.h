@@ -21,7 +21,6 @@ public:
                                       std::string* error);
     virtual ~Font() = default;
 
-    virtual int ascent() const = 0;
     virtual int line_height() const = 0;
     // The advance width and line height of a UTF-8 string.
     virtual Size measure(std::string_view utf8) const = 0;

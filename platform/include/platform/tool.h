@@ -35,8 +35,7 @@ public:
     // first word is --help.
     bool parse(std::vector<std::string> args, int* status);
 
-    // The command that parse chose.
-    CLI::App* command() const { return m_command; }
+    // Whether parse chose this command.
     bool chose(const CLI::App* command) const { return m_command == command; }
 
     // For checks CLI11 cannot make: the chosen command's synopsis and "program command:

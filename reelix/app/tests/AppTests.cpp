@@ -259,7 +259,7 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
     WriteFile(dir.path / "own.rlx", Animation(50, 40));
     platform::HeadlessDisplay display({400, 300});
     CPlayerApp app;
-    app.m_nPort = uint16_t(40000 + getpid() % 20000);
+    app.m_nPort = 0; // a port the system chooses
     ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
     CSettings settings;
     settings.bFast = 1;
@@ -286,7 +286,7 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
         WriteFile(dir.path / "own.rlx", Animation(50, 40, c.nFps));
         platform::HeadlessDisplay display({400, 300});
         CPlayerApp app;
-        app.m_nPort = uint16_t(40000 + getpid() % 20000);
+        app.m_nPort = 0; // a port the system chooses
         ASSERT_TRUE(app.LoadAnimation((dir.path / "own.rlx").string(), {}));
         CSettings settings;
         settings.bFast = c.bFast;

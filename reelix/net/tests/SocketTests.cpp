@@ -13,7 +13,6 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 using namespace reelix;
 
@@ -96,9 +95,9 @@ private:
 
 // The saver under test on one loopback port, a plain socket as its neighbour on another.
 struct SocketTest : ::testing::Test {
-    // Two ports a test: an even one per process, so tests running side by side never share.
-    uint16_t nSaverPort = uint16_t(20000 + 2 * (getpid() % 20000));
-    uint16_t nPeerPort = uint16_t(nSaverPort + 1);
+    // Both sockets on ports the system chooses, so tests running side by side never share.
+    uint16_t nSaverPort = 0; // known once Connect made the saver's socket
+    uint16_t nPeerPort = 0;
     platform::HeadlessDisplay display {{320, 240}};
     std::unique_ptr<CAnimation> animation = SmallAnimation();
     CGlobals globals; // the socket's is closed after the window, before the display
@@ -111,8 +110,10 @@ struct SocketTest : ::testing::Test {
         globals.g_bFast = true; // no timer: only the test's own Draw calls move the picture
         platform::srand15(3);
         std::string error;
-        peer = platform::UdpSocket::open(nPeerPort, &error);
+        peer = platform::UdpSocket::open(0, &error);
         EXPECT_TRUE(peer) << error;
+        if (peer)
+            nPeerPort = peer->local_port();
         platform::WindowSpec window_spec;
         wnd = std::make_unique<CPlayerWnd>(display, *animation, window_spec, globals);
         EXPECT_TRUE(wnd->Start());
@@ -126,8 +127,9 @@ struct SocketTest : ::testing::Test {
     void Connect(const std::string& left, const std::string& right,
                  platform::Resolver::Lookup lookup = platform::resolve_ipv4)
     {
-        SetupHandoff(globals, display.loop(), *wnd, left, right, nSaverPort, nPeerPort, std::move(lookup));
+        SetupHandoff(globals, display.loop(), *wnd, left, right, 0, nPeerPort, std::move(lookup));
         ASSERT_TRUE(globals.g_pSocket);
+        nSaverPort = globals.g_pSocket->LocalPort();
     }
     // Pumps the loop until pred holds (at most 5 s).
     template <class Pred> bool PumpUntil(Pred pred)

@@ -7,10 +7,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 e2e_xvfb 800x600
 e2e_start saver "$(e2e_bin hexsav)" /s
 win=$(e2e_wait_window "Zindor" 10)
-sleep 1
-a=$(e2e_shot a)
-sleep 0.5
-b=$(e2e_shot b)
+a=$(e2e_wait_shot 10 a root e2e_drawn 500)
+b=$(e2e_wait_shot 10 b root e2e_moved "$a" 100)
 [ "$(e2e_shotstat size "$a")" = "800 600" ] || e2e_fail "odd screenshot size"
 drawn=$(e2e_shotstat count "$a")
 [ "$drawn" -gt 500 ] || e2e_fail "almost nothing drawn ($drawn pixels)"

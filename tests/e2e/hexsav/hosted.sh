@@ -8,9 +8,9 @@ e2e_xvfb 800x600
 host=$(e2e_host_window 320x240)
 saver=$(e2e_bin hexsav)
 e2e_start hosted "$saver" --window-id "$host"
-sleep 1.5
+shot=$(e2e_wait_shot 10 hosted "$host" e2e_drawn 100)
 e2e_running hosted || e2e_fail "the hosted saver ended"
-drawn=$(e2e_shotstat count "$(e2e_shot hosted "$host")")
+drawn=$(e2e_shotstat count "$shot")
 [ "$drawn" -gt 100 ] || e2e_fail "nothing drawn in the host's window ($drawn pixels)"
 xdotool mousemove 100 100 mousemove 200 150 click 1 2>/dev/null || true
 sleep 0.5

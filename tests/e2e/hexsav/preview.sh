@@ -8,9 +8,8 @@ e2e_xvfb 800x600
 host=$(e2e_host_window 320x240)
 saver=$(e2e_bin hexsav)
 e2e_start preview "$saver" /p "$host"
-sleep 1.5
+shot=$(e2e_wait_shot 10 inside "$host" e2e_drawn 100)
 e2e_running preview || e2e_fail "the preview ended"
-shot=$(e2e_shot inside "$host")
 drawn=$(e2e_shotstat count "$shot")
 [ "$drawn" -gt 100 ] || e2e_fail "nothing drawn in the preview ($drawn pixels)"
 outside=$(e2e_shotstat count "$(e2e_shot screen)" --rect 400,300,400,300)

@@ -11,8 +11,7 @@ mkdir -p "$(dirname "$ini")"
 printf '[Config]\nSurface Style=1\nTexture Type=1\nBitmap File=/nonexistent.bmp\nShadow=0\n' >"$ini"
 e2e_start saver "$(e2e_bin hexsav)" /s
 win=$(e2e_wait_window "Zindor" 10)
-sleep 1
-shot=$(e2e_shot textured)
+shot=$(e2e_wait_shot 10 textured root e2e_drawn 300)
 grey=$(e2e_shotstat count "$shot" --colour 404040/1)
 drawn=$(e2e_shotstat count "$shot")
 # unlit and in one colour: nearly every drawn pixel is that grey

@@ -9,14 +9,14 @@ export LIBGL_ALWAYS_SOFTWARE=1
 e2e_two_heads 640x480
 e2e_start saver "$(e2e_bin hexsav)" /s
 win=$(e2e_wait_window "Zindor" 10)
-sleep 1.5
-a=$(e2e_shot a)
-sleep 0.5
-b=$(e2e_shot b)
-for shot in a b; do
-    convert "$E2E_TMP/$shot.png" -crop 640x480+0+0 +repage "$E2E_TMP/$shot-left.png"
-    convert "$E2E_TMP/$shot.png" -crop 640x480+640+0 +repage "$E2E_TMP/$shot-right.png"
-done
+halves() { e2e_halves 640x480 "$1"; }
+both_drawn() { halves "$1" && e2e_drawn 500 "${1%.png}-left.png" && e2e_drawn 500 "${1%.png}-right.png"; }
+both_moved() {
+    halves "$1" && e2e_moved "$E2E_TMP/a-left.png" 100 "${1%.png}-left.png" &&
+        e2e_moved "$E2E_TMP/a-right.png" 100 "${1%.png}-right.png"
+}
+a=$(e2e_wait_shot 10 a root both_drawn)
+b=$(e2e_wait_shot 10 b root both_moved)
 for half in left right; do
     drawn=$(e2e_shotstat count "$E2E_TMP/a-$half.png")
     [ "$drawn" -gt 500 ] || e2e_fail "almost nothing drawn on the $half head ($drawn pixels)"

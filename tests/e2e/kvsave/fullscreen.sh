@@ -6,10 +6,9 @@ source "$(dirname "$0")/../lib.sh"
 e2e_xvfb 800x600
 e2e_start saver "$(e2e_bin kvsave-sample)" /s
 e2e_wait_window "Screen Saver" >/dev/null
-sleep 1
-a=$(e2e_shot a)
-sleep 0.6
-b=$(e2e_shot b)
+filled() { [ "$(e2e_shotstat bbox "$1")" = "0 0 800 600" ] && e2e_colourful 8 "$1"; }
+a=$(e2e_wait_shot 10 a root filled)
+b=$(e2e_wait_shot 10 b root e2e_moved "$a" 50)
 
 [ "$(e2e_shotstat bbox "$a")" = "0 0 800 600" ] || e2e_fail "the saver does not cover the screen: $(e2e_shotstat bbox "$a")"
 [ "$(e2e_shotstat colours "$a")" -gt 8 ] || e2e_fail "hardly anything drawn"

@@ -8,14 +8,15 @@ e2e_need xdotool
 e2e_two_heads 640x480
 e2e_start saver "$(e2e_bin kvsave-sample)" /s
 e2e_wait_window "Screen Saver" >/dev/null
-sleep 1
-a=$(e2e_shot a)
-sleep 0.6
-b=$(e2e_shot b)
-for shot in a b; do
-    convert "$E2E_TMP/$shot.png" -crop 640x480+0+0 +repage "$E2E_TMP/$shot-left.png"
-    convert "$E2E_TMP/$shot.png" -crop 640x480+640+0 +repage "$E2E_TMP/$shot-right.png"
-done
+halves() { e2e_halves 640x480 "$1"; }
+filled() { [ "$(e2e_shotstat bbox "$1")" = "0 0 640 480" ] && e2e_colourful 8 "$1"; }
+both_filled() { halves "$1" && filled "${1%.png}-left.png" && filled "${1%.png}-right.png"; }
+both_moved() {
+    halves "$1" && e2e_moved "$E2E_TMP/a-left.png" 50 "${1%.png}-left.png" &&
+        e2e_moved "$E2E_TMP/a-right.png" 50 "${1%.png}-right.png"
+}
+a=$(e2e_wait_shot 10 a root both_filled)
+b=$(e2e_wait_shot 10 b root both_moved)
 for half in left right; do
     [ "$(e2e_shotstat bbox "$E2E_TMP/a-$half.png")" = "0 0 640 480" ] ||
         e2e_fail "the scene does not fill the $half head: $(e2e_shotstat bbox "$E2E_TMP/a-$half.png")"

@@ -20,8 +20,8 @@ chooser=$(e2e_wait_window "^Open$")
 sleep 0.5
 # The list holds "../" and then the one animation; nothing else is in the folder.
 xdotool mousemove --window "$chooser" 40 74 click --repeat 2 --delay 100 1
-for i in $(seq 50); do xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1 && e2e_fail "the animation was not listed to pick"
+e2e_until 5 bash -c "! xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1" ||
+    e2e_fail "the animation was not listed to pick"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 xdotool key --window "$win" Return 2>/dev/null || true  # the window may be gone before the key is released
 e2e_wait_exit dialog 5 || e2e_fail "Return did not press OK"

@@ -14,7 +14,7 @@ reelix_settings "$(e2e_config reelix/Reelix.ini)" "$film" $settings
 
 e2e_start saver "$(e2e_bin reelix)" /s
 e2e_wait_window Reelix >/dev/null
-sleep 0.5
+e2e_wait_shot 10 s0 root e2e_drawn 0 >/dev/null
 positions=()
 for i in 1 2 3; do
     shot=$(e2e_shot "s$i")

@@ -12,10 +12,9 @@ player=$(e2e_bin reelix)
 
 host=$(e2e_host_window 320x240)
 e2e_start child "$player" --window-id "$host"
-sleep 1
-a=$(e2e_shot a "$host")
-sleep 0.4
-b=$(e2e_shot b "$host")
+painted() { [ "$(e2e_shotstat count "$1" --colour 404040)" = 0 ] && e2e_drawn 0 "$1"; }
+a=$(e2e_wait_shot 10 a "$host" painted)
+b=$(e2e_wait_shot 10 b "$host" e2e_moved "$a" 0)
 [ "$(e2e_shotstat count "$a" --colour 404040)" = 0 ] || e2e_fail "the host's grey still shows: the saver did not paint its window"
 lit=$(e2e_shotstat count "$a")
 [ "$lit" -gt 0 ] && [ "$lit" -le $((32 * 24)) ] || e2e_fail "$lit pixels lit in the host window"

@@ -6,10 +6,8 @@ source "$(dirname "$0")/../lib.sh"
 e2e_xvfb 800x600
 e2e_start saver "$(e2e_bin reelix)" -S
 e2e_wait_window Reelix >/dev/null
-sleep 0.5
-a=$(e2e_shot a)
-sleep 0.5
-b=$(e2e_shot b)
+a=$(e2e_wait_shot 10 a root e2e_drawn 0)
+b=$(e2e_wait_shot 10 b root e2e_moved "$a" 0)
 [ "$(e2e_shotstat bbox "$a")" != none ] || e2e_fail "the sample is not drawn"
 [ "$(e2e_shotstat diff "$a" "$b")" -gt 0 ] || e2e_fail "the sample does not move"
 log=$(e2e_logfile saver)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Bad input: no display, bad switches, garbage settings.
-# requires: tizmo_32_saver
+# requires: tizmo_32_saver shotstat
 source "$(dirname "$0")/../lib.sh"
 bin="$(e2e_bin tizmo_32)"
 ini="$(e2e_config tizmo_32/tizmoscr.ini)"
@@ -27,7 +27,7 @@ printf '[Settings]\nDelay=-5\nZmax=99999999999999999999\nZmin=-2147483648\nName=
 [ -s "$E2E_TMP/garbage.png" ] || e2e_fail "no picture with garbage settings"
 e2e_xvfb 640x480
 e2e_start saver "$bin"
-sleep 3
+e2e_wait_shot 10 garbage-screen root e2e_colourful 50 >/dev/null
 e2e_running saver || e2e_fail "the saver died on garbage settings: $(cat "$(e2e_logfile saver)")"
 
 e2e_pass

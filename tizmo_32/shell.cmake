@@ -1,20 +1,9 @@
-# The saver shell and the program need the platform layer.
-if(NOT (TARGET platform_base AND TARGET platform_text AND TARGET platform_dialogs))
-  message(STATUS "tizmo_32: platform layer incomplete, the shell and the program are skipped")
-  return()
-endif()
-
+# The saver shell and the program (shell/), on the platform layer.
 add_library(tizmo_32_settings STATIC shell/Settings.cpp)
 target_link_libraries(tizmo_32_settings PUBLIC tizmo_32_core platform_base)
 
 add_library(tizmo_32_shell STATIC shell/Resources.cpp shell/ScrnSav.cpp shell/TizmoSavWnd.cpp shell/Program.cpp)
 target_link_libraries(tizmo_32_shell PUBLIC tizmo_32_settings platform)
-
-# Programs need a windowing backend to link.
-if(NOT TARGET platform_x11 AND NOT TARGET platform_win32)
-  message(STATUS "tizmo_32: no X11 backend yet, the program and its shell tests are skipped")
-  return()
-endif()
 
 add_executable(tizmo_32_saver shell/main.cpp)
 target_link_libraries(tizmo_32_saver PRIVATE tizmo_32_shell)
