@@ -406,6 +406,23 @@ std::map<std::string, std::vector<ManEntry>> ManSubsections(const std::string& p
     return subsections;
 }
 
+// The text of the FILES entry for the settings file (the .ini).
+std::string ManSettingsFile(const std::string& page)
+{
+    std::ifstream in(std::string(SAVERS_MAN_DIR) + "/" + page);
+    std::string text;
+    bool files = false, ini = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH"))
+            files = line == ".SH FILES";
+        else if (files && line.starts_with(".I "))
+            ini = line.ends_with(".ini");
+        else if (files && ini && !line.starts_with("."))
+            text += line + "\n";
+    }
+    return text;
+}
+
 // As roff writes a word: every '-' as "\-".
 std::string Roff(const std::string& word)
 {
@@ -449,37 +466,62 @@ std::string ManRange(const platform::SettingOption& o)
     return {};
 }
 
-// Whether the text has `range`, not as part of a longer number ("1 to 100" is not "1 to 10").
-bool Says(const std::string& text, const std::string& range)
+// Whether the text has `words`, not as part of a longer word or number ("1 to 100" is
+// not "1 to 10", "Zmin" is not "min").
+bool Says(const std::string& text, const std::string& words)
 {
-    if (range.empty())
+    if (words.empty())
         return true;
-    for (size_t at = text.find(range); at != std::string::npos; at = text.find(range, at + 1)) {
-        const size_t end = at + range.size();
-        if ((at == 0 || !std::isdigit(static_cast<unsigned char>(text[at - 1])))
-            && (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
+    auto inner = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) {
+        const size_t end = at + words.size();
+        if ((at == 0 || !inner(text[at - 1])) && (end == text.size() || !inner(text[end])))
             return true;
     }
     return false;
 }
 
+// What is wrong with a list of the settings file's keys ("[Film] Name; [Config] Bouncing,
+// Fast"): each option's key must be there, after its section's name and before the next
+// one. Empty when all are.
+std::string KeysProblem(std::string text, const platform::SettingOptions& table)
+{
+    for (char& c : text)
+        c = c == '\n' ? ' ' : c;
+    std::string problem;
+    for (const platform::SettingOption& o : table) {
+        const size_t at = text.find("[" + o.section + "]");
+        const size_t end = at == std::string::npos ? at : text.find('[', at + 1);
+        if (at == std::string::npos || !Says(text.substr(at, end - at), o.key))
+            problem += " [" + o.section + "] " + o.key;
+    }
+    return problem.empty() ? problem : "does not name" + problem;
+}
+
+// Where each saver's settings are written down besides its table: its manual page and
+// its row in README's table of settings files.
+struct Documented {
+    const char* page;
+    const char* readme;
+    const platform::SettingOptions& table;
+};
+
+const Documented kDocumented[] = {
+    {"tizmo_32.6", "tizmo_32", tizmo::SettingOptions()},
+    {"kvsave.6", "kvsave", kvsave::SettingOptions()},
+    {"hexsav.6", "hexsav", SettingOptions()},
+    {"reelix.6", "reelix", reelix::SettingOptions()},
+};
+
 } // namespace
 
 // Each manual page has a subsection of OPTIONS that lists the saver's settings: exactly
-// the table's options, in its order, each with its value's name and its range. A setting
-// added to the table fails here until its page has it.
+// the table's options, in its order, each with its value's name and its range; and its
+// FILES name each one's key in the settings file. A setting added to the table fails
+// here until its page has it.
 TEST(ManOptions, SettingsListIsTheOptionTable)
 {
-    struct Page {
-        const char* page;
-        const platform::SettingOptions& table;
-    } pages[] = {
-        {"tizmo_32.6", tizmo::SettingOptions()},
-        {"kvsave.6", kvsave::SettingOptions()},
-        {"hexsav.6", SettingOptions()},
-        {"reelix.6", reelix::SettingOptions()},
-    };
-    for (const Page& p : pages) {
+    for (const Documented& p : kDocumented) {
         SCOPED_TRACE(p.page);
         ASSERT_FALSE(p.table.empty());
         const std::string first = ManTag(p.table[0]);
@@ -496,10 +538,30 @@ TEST(ManOptions, SettingsListIsTheOptionTable)
         for (const ManEntry& e : *list)
             have += e.tag + "\n";
         EXPECT_EQ(have, want);
+        EXPECT_EQ(KeysProblem(ManSettingsFile(p.page), p.table), "") << "FILES";
         for (const platform::SettingOption& o : p.table)
             for (const ManEntry& e : *list)
                 if (e.tag == ManTag(o)) {
                     EXPECT_TRUE(Says(e.text, ManRange(o))) << e.tag << " does not say " << ManRange(o);
                 }
+    }
+}
+
+// README's table of the settings files names every option's key.
+TEST(ReadmeOptions, SettingsFilesNameEveryKey)
+{
+    std::ifstream in(SAVERS_README);
+    std::stringstream readme;
+    readme << in.rdbuf();
+    ASSERT_FALSE(readme.str().empty());
+    for (const Documented& r : kDocumented) {
+        SCOPED_TRACE(r.readme);
+        std::string row;
+        std::istringstream lines(readme.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(std::string("| ") + r.readme + " |") && line.find(".ini`") != std::string::npos)
+                row = line;
+        ASSERT_FALSE(row.empty()) << "no row \"| " << r.readme << " | ....ini`\" in README.md";
+        EXPECT_EQ(KeysProblem(row, r.table), "");
     }
 }
