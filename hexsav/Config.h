@@ -32,7 +32,8 @@ const float* MaterialRow(int index);
 
 extern const char* const kModelNames[2];
 
-// The store: section "Config" of Tremwell/Zindor.ini under the user's config folder.
+// The store: section "Config" of Tremwell/Zindor.ini under the user's config folder (of
+// HKEY_CURRENT_USER\Software\Tremwell\Zindor on Windows).
 namespace store {
 constexpr const char* kSection = "Config";
 constexpr const char* kSurfaceStyle = "Surface Style";
@@ -64,14 +65,16 @@ struct StoredSettings {
     std::string strBitmapFile;
 };
 
+// Values the dialog cannot store (a Model of 7, a Size of 0) read as the defaults.
 StoredSettings ReadStoredSettings(const platform::Profile& profile);
-// Writes the eleven values; false (with the reason) when the file cannot be written.
+// Writes the eleven values in one save, an invalid one as its default; false (with the
+// reason) when the file cannot be written.
 bool WriteStoredSettings(platform::Profile& profile, const StoredSettings& values, std::string* error);
 
 // The scene's record and the model, read in the order the host window reads them.
 _sceneconfstruct ReadSceneConf(const platform::Profile& profile, int* model);
 
-// Tremwell/Zindor.ini in the user's config folder.
+// Tremwell/Zindor.ini in the user's config folder; the registry key on Windows.
 platform::Profile SettingsProfile();
 
 // The eleven values as options of a run (--model, --surface, ... --ground), stored as the

@@ -4,53 +4,78 @@
 
 using namespace store;
 
+namespace {
+
+// Each number's default and the values the dialog can store. Anything else (an edited
+// file, a damaged registry) reads as the default, and is never written back.
+struct Number {
+    const char* key;
+    int fallback, lowest, highest;
+    int read(const platform::Profile& p) const { return p.get_int(kSection, key, fallback, lowest, highest); }
+    int valid(int value) const { return value >= lowest && value <= highest ? value : fallback; }
+};
+constexpr Number kBack{kBackColor, 10, 0, kMaterialNames - 1};
+constexpr Number kFront{kFrontColor, 11, 0, kMaterialNames - 1};
+constexpr Number kSurface{kSurfaceStyle, 0, 0, 1};
+constexpr Number kQuality{kTextureQuality, 0, 0, 1};
+constexpr Number kTexture{kTextureType, 0, 0, 1};
+constexpr Number kShadowOn{kShadow, 1, 0, 1};
+constexpr Number kGroundOn{kGround, 0, 0, 1};
+constexpr Number kSpeedOf{kSpeed, 8, 1, 10};
+constexpr Number kSizeOf{kSize, 10, 1, 10};
+constexpr Number kModelOf{kModel, 1, 0, 1};
+
+} // namespace
+
 StoredSettings ReadStoredSettings(const platform::Profile& p)
 {
     StoredSettings s;
-    s.iBackColor = p.get_int(kSection, kBackColor, 10);
-    s.iFrontColor = p.get_int(kSection, kFrontColor, 11);
-    s.iSurface = p.get_int(kSection, kSurfaceStyle, 0);
-    s.iTexQuality = p.get_int(kSection, kTextureQuality, 0);
-    s.iTexStyle = p.get_int(kSection, kTextureType, 0);
-    s.bShadow = p.get_int(kSection, kShadow, 1);
-    s.bGround = p.get_int(kSection, kGround, 0);
-    s.iSpeed = p.get_int(kSection, kSpeed, 8);
-    s.iSize = p.get_int(kSection, kSize, 10);
-    s.iModel = p.get_int(kSection, kModel, 1);
+    s.iBackColor = kBack.read(p);
+    s.iFrontColor = kFront.read(p);
+    s.iSurface = kSurface.read(p);
+    s.iTexQuality = kQuality.read(p);
+    s.iTexStyle = kTexture.read(p);
+    s.bShadow = kShadowOn.read(p);
+    s.bGround = kGroundOn.read(p);
+    s.iSpeed = kSpeedOf.read(p);
+    s.iSize = kSizeOf.read(p);
+    s.iModel = kModelOf.read(p);
     s.strBitmapFile = p.get_string(kSection, kBitmapFile, "");
     return s;
 }
 
 bool WriteStoredSettings(platform::Profile& p, const StoredSettings& s, std::string* error)
 {
-    return p.write_int(kSection, kBackColor, s.iBackColor, error)
-        && p.write_int(kSection, kFrontColor, s.iFrontColor, error)
-        && p.write_int(kSection, kSurfaceStyle, s.iSurface, error)
-        && p.write_int(kSection, kTextureQuality, s.iTexQuality, error)
-        && p.write_int(kSection, kTextureType, s.iTexStyle, error)
-        && p.write_int(kSection, kShadow, s.bShadow, error)
-        && p.write_int(kSection, kGround, s.bGround, error)
-        && p.write_int(kSection, kSpeed, s.iSpeed, error)
-        && p.write_int(kSection, kSize, s.iSize, error)
-        && p.write_int(kSection, kModel, s.iModel, error)
-        && p.write_string(kSection, kBitmapFile, s.strBitmapFile, error);
+    platform::ProfileWrites w;
+    w.set_int(kSection, kBackColor, kBack.valid(s.iBackColor))
+        .set_int(kSection, kFrontColor, kFront.valid(s.iFrontColor))
+        .set_int(kSection, kSurfaceStyle, kSurface.valid(s.iSurface))
+        .set_int(kSection, kTextureQuality, kQuality.valid(s.iTexQuality))
+        .set_int(kSection, kTextureType, kTexture.valid(s.iTexStyle))
+        .set_int(kSection, kShadow, kShadowOn.valid(s.bShadow))
+        .set_int(kSection, kGround, kGroundOn.valid(s.bGround))
+        .set_int(kSection, kSpeed, kSpeedOf.valid(s.iSpeed))
+        .set_int(kSection, kSize, kSizeOf.valid(s.iSize))
+        .set_int(kSection, kModel, kModelOf.valid(s.iModel))
+        .set_string(kSection, kBitmapFile, s.strBitmapFile);
+    return p.write(w, error);
 }
 
 _sceneconfstruct ReadSceneConf(const platform::Profile& p, int* model)
 {
     _sceneconfstruct c;
-    c.bShadow = p.get_int(kSection, kShadow, 1);
-    c.bGround = p.get_int(kSection, kGround, 0);
-    c.bTexFromFile = p.get_int(kSection, kTextureType, 0) != 0 ? 1 : 0;
-    c.iSurfaceStyle = p.get_int(kSection, kSurfaceStyle, 0) != 0 ? 1 : 0;
+    c.bShadow = kShadowOn.read(p);
+    c.bGround = kGroundOn.read(p);
+    c.bTexFromFile = kTexture.read(p);
+    c.iSurfaceStyle = kSurface.read(p);
     // the store keeps the radio index: 0 is "Default quality", nearest-texel filtering
-    c.bDefaultQuality = p.get_int(kSection, kTextureQuality, 0) == 0 ? 1 : 0;
-    c.iBackColor = p.get_int(kSection, kBackColor, 10);
-    c.iFrontColor = p.get_int(kSection, kFrontColor, 11);
-    c.iSpeed = p.get_int(kSection, kSpeed, 8);
-    c.iSize = p.get_int(kSection, kSize, 10);
+    c.bDefaultQuality = kQuality.read(p) == 0 ? 1 : 0;
+    c.iBackColor = kBack.read(p);
+    c.iFrontColor = kFront.read(p);
+    c.iSpeed = kSpeedOf.read(p);
+    c.iSize = kSizeOf.read(p);
     c.strBitmapFile = p.get_string(kSection, kBitmapFile, "");
-    int m = p.get_int(kSection, kModel, 1);
+    int m = kModelOf.read(p);
     if (model)
         *model = m;
     return c;
@@ -58,12 +83,8 @@ _sceneconfstruct ReadSceneConf(const platform::Profile& p, int* model)
 
 platform::Profile SettingsProfile()
 {
-#ifdef _WIN32
     // as the program that sets the registry key "Tremwell" and is titled "Zindor"
-    return platform::Profile::registry("Software\\Tremwell\\Zindor");
-#else
-    return platform::Profile(platform::config_path("Tremwell/Zindor.ini"));
-#endif
+    return platform::registry_or_file_profile("Software\\Tremwell\\Zindor", "Tremwell/Zindor.ini");
 }
 
 const platform::SettingOptions& SettingOptions()

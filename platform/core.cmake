@@ -18,6 +18,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
+  ${PLATFORM_CORE_DIR}/src/text_encoding.cpp
   ${PLATFORM_CORE_DIR}/src/socket_address.cpp
   ${PLATFORM_CORE_DIR}/src/whole_file.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)

@@ -65,3 +65,7 @@ savers_add_test(reelix_saver_tests
   SOURCES ${REELIX_DIR}/player/tests/PlayerWndTests.cpp ${REELIX_DIR}/net/tests/SocketTests.cpp
           ${REELIX_DIR}/app/tests/AppTests.cpp
   LIBS reelix_saver)
+if(NOT WIN32) # kills a process in the middle of its saves
+  target_sources(reelix_saver_tests PRIVATE ${REELIX_DIR}/app/tests/KillSaveTests.cpp)
+  target_include_directories(reelix_saver_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests)
+endif()

@@ -16,4 +16,5 @@ endif()
 
 if(NOT WIN32) # the tests set up XDG folders and X displays
   savers_add_test(tizmo_32_shell_tests SOURCES tests/shell_test.cpp LIBS tizmo_32_shell)
+  target_include_directories(tizmo_32_shell_tests PRIVATE ${CMAKE_SOURCE_DIR}/platform/tests)
 endif()

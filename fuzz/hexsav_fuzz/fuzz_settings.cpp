@@ -27,6 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     if (conf.bDefaultQuality != (stored.iTexQuality == 0))
         std::abort();
+    // whatever the file says, the values are ones the dialog can show and store
+    auto within = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    if (!within(model, 0, 1) || !within(stored.iModel, 0, 1) || !within(stored.iFrontColor, 0, kMaterialNames - 1) ||
+        !within(stored.iBackColor, 0, kMaterialNames - 1) || !within(stored.iSpeed, 1, 10) || !within(stored.iSize, 1, 10) ||
+        !within(stored.iSurface, 0, 1) || !within(stored.iTexQuality, 0, 1) || !within(stored.iTexStyle, 0, 1) ||
+        !within(stored.bShadow, 0, 1) || !within(stored.bGround, 0, 1))
+        std::abort();
     // the colour rows stay inside the table whatever the file says
     const float* front = MaterialRow(conf.iFrontColor);
     const float* back = MaterialRow(conf.iBackColor);

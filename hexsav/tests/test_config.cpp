@@ -53,8 +53,8 @@ TEST_F(Store, RecordConversions)
     } cases[] = {
         {"Surface Style=1\nTexture Quality=0\nTexture Type=1\n", 1, 1, 1},
         {"Surface Style=0\nTexture Quality=1\nTexture Type=0\n", 0, 0, 0},
-        // any nonzero stored value counts as set; the quality is inverted
-        {"Surface Style=7\nTexture Quality=-1\nTexture Type=-3\n", 1, 0, 1},
+        // values the dialog cannot store read as the defaults
+        {"Surface Style=7\nTexture Quality=-1\nTexture Type=-3\n", 0, 1, 0},
     };
     for (const auto& c : cases) {
         Write(std::string("[Config]\n") + c.text);
@@ -63,19 +63,47 @@ TEST_F(Store, RecordConversions)
         EXPECT_EQ(r.bDefaultQuality, c.quality) << c.text;
         EXPECT_EQ(r.bTexFromFile, c.fromFile) << c.text;
     }
-    // the rest is taken as stored, unchecked
-    Write("[Config]\nShadow=5\nGround=1\nFront Color=40\nBack Color=-2\nSpeed=0\nSize=99\nModel=3\n"
-          "Bitmap File=/home/u/pic.bmp\n");
+}
+
+TEST_F(Store, OutOfRangeValuesReadAsDefaultsAndAreNeverWritten)
+{
+    // A stored Model of 7 ended /s, and the dialog then stored 0xFFFFFFFF.
+    Write("[Config]\nShadow=5\nGround=-1\nFront Color=99\nBack Color=4294967295\nSpeed=2147483647\n"
+          "Size=0\nModel=7\nBitmap File=/home/u/pic.bmp\n");
+    platform::Profile p(file);
     int model = 0;
-    _sceneconfstruct r = ReadSceneConf(platform::Profile(file), &model);
-    EXPECT_EQ(r.bShadow, 5);
-    EXPECT_EQ(r.bGround, 1);
-    EXPECT_EQ(r.iFrontColor, 40);
-    EXPECT_EQ(r.iBackColor, -2);
-    EXPECT_EQ(r.iSpeed, 0);
-    EXPECT_EQ(r.iSize, 99);
-    EXPECT_EQ(model, 3);
+    _sceneconfstruct r = ReadSceneConf(p, &model);
+    EXPECT_EQ(r.bShadow, 1);
+    EXPECT_EQ(r.bGround, 0);
+    EXPECT_EQ(r.iFrontColor, 11);
+    EXPECT_EQ(r.iBackColor, 10);
+    EXPECT_EQ(r.iSpeed, 8);
+    EXPECT_EQ(r.iSize, 10);
+    EXPECT_EQ(model, 1);
     EXPECT_EQ(r.strBitmapFile, "/home/u/pic.bmp");
+    StoredSettings s = ReadStoredSettings(p);
+    EXPECT_EQ(s.iModel, 1);
+    EXPECT_EQ(s.iFrontColor, 11);
+    EXPECT_EQ(s.iBackColor, 10);
+    // In range at the edges.
+    Write("[Config]\nFront Color=23\nBack Color=0\nSpeed=1\nSize=10\nModel=0\n");
+    s = ReadStoredSettings(platform::Profile(file));
+    EXPECT_EQ(s.iFrontColor, 23);
+    EXPECT_EQ(s.iBackColor, 0);
+    EXPECT_EQ(s.iSpeed, 1);
+    EXPECT_EQ(s.iSize, 10);
+    EXPECT_EQ(s.iModel, 0);
+
+    // What the dialog had without a choice (CB_ERR) is stored as the default.
+    s.iModel = -1;
+    s.iFrontColor = 24;
+    s.iSpeed = 0;
+    platform::Profile out(file);
+    ASSERT_TRUE(WriteStoredSettings(out, s, nullptr));
+    StoredSettings back = ReadStoredSettings(platform::Profile(file));
+    EXPECT_EQ(back.iModel, 1);
+    EXPECT_EQ(back.iFrontColor, 11);
+    EXPECT_EQ(back.iSpeed, 8);
 }
 
 TEST_F(Store, WritesTheElevenRawValues)

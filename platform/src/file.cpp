@@ -3,8 +3,10 @@
 #include "platform/file.h"
 
 #include "file_system.h"
+#include "text_encoding.h"
 
 #include <new>
+#include <type_traits>
 
 namespace platform {
 
@@ -86,6 +88,83 @@ ReadResult read_file(const std::filesystem::path& path, FileLimit limit, std::st
                      uint64_t offset)
 {
     return read_into(path, limit, text, error, offset);
+}
+
+} // namespace platform
+
+namespace platform {
+
+std::filesystem::path utf8_path(const std::string& text)
+{
+    using Unit = std::filesystem::path::value_type;
+    try {
+        if constexpr (std::is_same_v<Unit, char>)
+            return std::filesystem::path(text); // the bytes as they are
+        std::string utf8 = text_encoding::utf8_or_ansi(text);
+        return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string path_text(const std::filesystem::path& path)
+{
+    try {
+        std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::exception&) {
+        // A UTF-16 name with a lone surrogate: that one reads as U+FFFD.
+        const auto& units = path.native();
+        std::string bytes;
+        for (auto u : units) {
+            bytes += char(uint32_t(u) & 0xFF);
+            bytes += char((uint32_t(u) >> 8) & 0xFF);
+        }
+        return text_encoding::utf16_to_utf8(bytes, false);
+    }
+}
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path file) : m_file(std::move(file)) {}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    abandon();
+}
+
+bool AtomicFileWriter::fail(std::string* error, const std::string& why) const
+{
+    if (error)
+        *error = "cannot write " + path_text(m_file) + ": " + why;
+    return false;
+}
+
+bool AtomicFileWriter::make_folder(std::string* error) const
+{
+    std::filesystem::path dir = m_target.parent_path();
+    std::error_code ec;
+    if (!dir.empty())
+        std::filesystem::create_directories(dir, ec);
+    return !ec || fail(error, "cannot create " + path_text(dir) + ": " + ec.message());
+}
+
+bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error)
+{
+    AtomicFileWriter writer(file);
+    return writer.open(error) && writer.write(bytes.data(), bytes.size(), error) && writer.commit(error);
+}
+
+bool is_atomic_temporary_name(std::string_view name, std::string_view of)
+{
+    constexpr size_t kLetters = 6;
+    if (name.size() != of.size() + 2 + kLetters || name[0] != '.' || name.substr(1, of.size()) != of ||
+        name[1 + of.size()] != '.')
+        return false;
+    for (char c : name.substr(of.size() + 2)) {
+        bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum)
+            return false;
+    }
+    return true;
 }
 
 } // namespace platform

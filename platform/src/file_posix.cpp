@@ -1,11 +1,13 @@
 // Files on Linux: opened with O_NONBLOCK, so that a FIFO without a writer is refused
-// instead of waited for, and read with pread.
+// instead of waited for, and read with pread; replaced with mkstemp, fsync and rename(2).
 #include "file_system.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,5 +90,158 @@ ReadResult open_regular_file(const std::filesystem::path& path, std::unique_ptr<
 }
 
 } // namespace file_system
+
+// --- files replaced as a whole
+//
+// A writer holds an flock on its temporary file from creation to rename. A lock that can
+// be taken belongs to nobody: the writer was killed, and the file is removed.
+
+namespace {
+
+bool write_all(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Where a write must land: the file itself, or the final target of the links it is.
+std::filesystem::path final_target(const std::filesystem::path& file)
+{
+    std::filesystem::path p = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
+            return p;
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+bool same_file(int fd, const std::string& path)
+{
+    struct stat open_one, named;
+    return ::fstat(fd, &open_one) == 0 && ::lstat(path.c_str(), &named) == 0 && open_one.st_nlink > 0 &&
+        open_one.st_dev == named.st_dev && open_one.st_ino == named.st_ino;
+}
+
+void remove_abandoned_temporaries(const std::filesystem::path& dir, const std::string& name)
+{
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d)
+        return;
+    while (const dirent* entry = ::readdir(d)) {
+        if (!is_atomic_temporary_name(entry->d_name, name))
+            continue;
+        std::string path = (dir / entry->d_name).string();
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // Held by a writer at work, or no longer the file of that name: left alone.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && same_file(fd, path))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+bool AtomicFileWriter::open(std::string* error)
+{
+    abandon();
+    // A link is kept as a link (dotfile managers keep settings so): the file it ends in is
+    // replaced, from a temporary file in that file's own folder, so the rename stays on
+    // one file system.
+    m_target = final_target(m_file);
+    if (!make_folder(error))
+        return false;
+    const std::filesystem::path dir = m_target.parent_path();
+    const std::string name = m_target.filename().string();
+    remove_abandoned_temporaries(dir, name);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string temp = (dir / ("." + name + ".XXXXXX")).string();
+        int fd = ::mkstemp(temp.data());
+        if (fd < 0)
+            return fail(error, std::strerror(errno));
+        // Another writer's clean-up may have taken it between mkstemp and the lock.
+        if (::flock(fd, LOCK_EX) != 0 || !same_file(fd, temp)) {
+            ::close(fd);
+            continue;
+        }
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        // mkstemp makes the file private; the new file is as readable as the old one.
+        struct stat st;
+        if (::stat(m_target.c_str(), &st) == 0)
+            ::fchmod(fd, st.st_mode & 07777);
+        else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
+        m_temp = temp;
+        m_handle = fd;
+        return true;
+    }
+    return fail(error, "cannot make a temporary file beside it");
+}
+
+bool AtomicFileWriter::write(const void* data, size_t size, std::string* error)
+{
+    if (m_handle < 0)
+        return fail(error, "not open");
+    if (write_all(int(m_handle), data, size))
+        return true;
+    int e = errno;
+    abandon();
+    return fail(error, std::strerror(e));
+}
+
+bool AtomicFileWriter::commit(std::string* error)
+{
+    if (m_handle < 0)
+        return fail(error, "not open");
+    int fd = int(m_handle);
+    // Renamed while still locked, so no clean-up can take it first.
+    if (::fsync(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        int e = errno;
+        abandon();
+        return fail(error, std::strerror(e));
+    }
+    ::close(fd);
+    m_handle = -1;
+    m_temp.clear();
+    // The rename itself reaches the disk with the folder.
+    std::filesystem::path dir = m_target.parent_path();
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (m_handle < 0)
+        return;
+    ::unlink(m_temp.c_str());
+    ::close(int(m_handle));
+    m_handle = -1;
+    m_temp.clear();
+}
 
 } // namespace platform

@@ -4,9 +4,11 @@
 
 #include "platform/process.h"
 #include "profile_store.h"
+#include "text_encoding.h"
 
 #include <cstdio>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -96,11 +98,58 @@ std::string_view strip_eol(std::string_view line)
     return line;
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// How a file's bytes are text: its byte-order mark, and whether lines are UTF-16.
+struct Encoding {
+    enum Kind { Plain, Utf16Le, Utf16Be } kind = Plain;
+    std::string_view mark;  // kept as it was
+    bool ansi = false;      // a plain file that is not UTF-8: the ANSI code page
+};
 
-bool starts_with_mark(std::string_view text)
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// The file as text (UTF-8 for a UTF-16 file; its own bytes otherwise), without its mark.
+std::string decode_file(std::string bytes, Encoding* encoding)
 {
-    return text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
+    using namespace text_encoding;
+    std::string_view b = bytes;
+    Encoding e;
+    std::string text;
+    if (b.starts_with(kUtf8Mark)) {
+        e.mark = kUtf8Mark;
+        text = bytes.substr(kUtf8Mark.size());
+    } else if (b.starts_with(kUtf16LeMark) || b.starts_with(kUtf16BeMark)) {
+        bool big = b.starts_with(kUtf16BeMark);
+        e.kind = big ? Encoding::Utf16Be : Encoding::Utf16Le;
+        e.mark = big ? kUtf16BeMark : kUtf16LeMark;
+        text = utf16_to_utf8(b.substr(2), big);
+    } else {
+        text = std::move(bytes);
+    }
+    e.ansi = e.kind == Encoding::Plain && !valid_utf8(text);
+    if (encoding)
+        *encoding = e;
+    return text;
+}
+
+std::string encode_file(const std::string& text, const Encoding& e)
+{
+    std::string out(e.mark);
+    if (e.kind == Encoding::Plain)
+        out += text;
+    else
+        out += text_encoding::utf8_to_utf16(text, e.kind == Encoding::Utf16Be);
+    return out;
+}
+
+// A name or value as the file's lines hold it.
+std::string encode_value(const std::string& utf8, const Encoding& e)
+{
+    std::string ansi;
+    if (e.ansi && text_encoding::utf8_to_ansi(utf8, &ansi))
+        return ansi;
+    return utf8;
 }
 
 // The value of the first key of that name in the first section of that name.
@@ -158,7 +207,7 @@ std::optional<std::string> Profile::stored(const std::string& section, const std
     if (in_registry())
         return registry_read(m_registryKey, section, key);
     std::optional<std::string_view> v = find_value(text(), section, key);
-    return v ? std::optional<std::string>(std::string(*v)) : std::nullopt;
+    return v ? std::optional<std::string>(text_encoding::utf8_or_ansi(*v)) : std::nullopt;
 }
 
 const std::string& Profile::text() const
@@ -168,12 +217,12 @@ const std::string& Profile::text() const
     m_loaded = true;
     if (in_registry())
         return m_text;
-    std::string text;
+    std::string bytes;
     std::filesystem::path from;
-    if (read_current(&text, &m_readError, &from) == ReadResult::Failed)
+    if (read_current(&bytes, &m_readError, &from) == ReadResult::Failed)
         std::fprintf(stderr, "%s: cannot read %s: %s; using the defaults\n", program_name().c_str(),
                      path_text(from).c_str(), m_readError.c_str());
-    m_text = starts_with_mark(text) ? text.substr(kByteOrderMark.size()) : std::move(text);
+    m_text = decode_file(std::move(bytes), nullptr);
     return m_text;
 }
 
@@ -222,6 +271,13 @@ int Profile::get_int(const std::string& section, const std::string& key, int fal
     return static_cast<int>(n);
 }
 
+int Profile::get_int(const std::string& section, const std::string& key, int fallback, int lowest,
+                     int highest) const
+{
+    int value = get_int(section, key, fallback);
+    return value >= lowest && value <= highest ? value : fallback;
+}
+
 std::string Profile::get_string(const std::string& section, const std::string& key,
                                 const std::string& fallback) const
 {
@@ -239,40 +295,44 @@ std::string Profile::get_string(const std::string& section, const std::string& k
     return std::string(v);
 }
 
-bool Profile::write_string(const std::string& section, const std::string& key, const std::string& value,
-                           std::string* error)
+ProfileWrites& ProfileWrites::set_string(std::string section, std::string key, std::string value)
 {
-    if (in_registry())
-        return registry_write(m_registryKey, section, key, &value, nullptr, error);
+    m_entries.push_back({std::move(section), std::move(key), std::move(value), false, 0});
+    return *this;
+}
+
+ProfileWrites& ProfileWrites::set_int(std::string section, std::string key, int value)
+{
+    m_entries.push_back({std::move(section), std::move(key), std::to_string(value), true, value});
+    return *this;
+}
+
+namespace {
+
+// Why a name or value would not read back as written; empty when it would.
+std::string unwritable(const ProfileWrites::Entry& e)
+{
     // A line break would cut the file into other lines than the ones written; names
     // that the reader would see differently are refused as well.
-    std::string_view tsec = trim(section), tkey = trim(key);
-    if (has_line_break(section) || has_line_break(key) || has_line_break(value)) {
-        set_error(error, "cannot write " + path_text(m_file) + ": line break in [" + section + "] " + key);
-        return false;
-    }
-    if (tsec.empty() || tsec.size() != section.size() || section.find(']') != std::string::npos ||
-        tkey.empty() || tkey.size() != key.size() || key.find('=') != std::string::npos ||
-        key.front() == '[' || key.front() == ';') {
-        set_error(error, "cannot write " + path_text(m_file) + ": unusable name [" + section + "] " + key);
-        return false;
-    }
+    if (has_line_break(e.section) || has_line_break(e.key) || has_line_break(e.value))
+        return "line break in [" + e.section + "] " + e.key;
+    std::string_view tsec = trim(e.section), tkey = trim(e.key);
+    if (tsec.empty() || tsec.size() != e.section.size() || e.section.find(']') != std::string::npos ||
+        tkey.empty() || tkey.size() != e.key.size() || e.key.find('=') != std::string::npos ||
+        e.key.front() == '[' || e.key.front() == ';')
+        return "unusable name [" + e.section + "] " + e.key;
+    return {};
+}
 
-    std::string file_text, why;
-    std::filesystem::path from;
-    if (read_current(&file_text, &why, &from) == ReadResult::Failed) {
-        // Writing now would lose what the file holds.
-        set_error(error, "cannot read " + path_text(from) + ": " + why);
-        return false;
-    }
-    const std::string_view mark = starts_with_mark(file_text) ? kByteOrderMark : std::string_view();
-    std::string_view text = std::string_view(file_text).substr(mark.size());
+// The file's text with one key set, as WritePrivateProfileString sets it: in the first
+// section of that name, the first key of that name, or a new key after the section's
+// last entry (before the blank lines and comments that lead into the next section), or
+// a new section at the end.
+std::string with_key(std::string_view text, const std::string& section, const std::string& key,
+                     const std::string& value, const std::string& eol)
+{
     std::vector<std::string_view> lines = split_lines(text);
-    std::string eol = !lines.empty() && strip_eol(lines[0]).size() + 2 == lines[0].size() ? "\r\n" : "\n";
     std::string entry = key + "=" + value + eol;
-
-    // Find the first section of that name, and in it the key or the place after its
-    // last entry (before the blank lines and comments that lead into the next section).
     long section_line = -1, key_line = -1, insert_after = -1;
     for (size_t i = 0; i < lines.size(); ++i) {
         Line line = parse_line(strip_eol(lines[i]));
@@ -290,8 +350,8 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
         }
     }
 
-    std::string out(mark);
-    out.reserve(file_text.size() + entry.size() + section.size() + 8);
+    std::string out;
+    out.reserve(text.size() + entry.size() + section.size() + 8);
     auto add_line = [&](std::string_view l) {
         out += l;
         if (l.empty() || l.back() != '\n')
@@ -300,7 +360,7 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
     if (section_line < 0) {
         for (auto l : lines)
             add_line(l);
-        if (out.size() > mark.size() && trim(strip_eol(lines.back())) != "")
+        if (!out.empty() && trim(strip_eol(lines.back())) != "")
             out += eol;
         out += "[" + section + "]" + eol + entry;
     } else {
@@ -316,19 +376,105 @@ bool Profile::write_string(const std::string& section, const std::string& key, c
                 out += entry;
         }
     }
-    if (!replace_file(m_file, out, error))
+    return out;
+}
+
+// Every line ending in CR LF.
+std::string with_crlf(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::string_view line : split_lines(text)) {
+        std::string_view bare = strip_eol(line);
+        out += bare;
+        if (bare.size() != line.size())
+            out += "\r\n";
+    }
+    return out;
+}
+
+// Moves an unreadable file out of the way of the new one: to NAME.unreadable, or
+// NAME.unreadable.2 and on when that is taken. The path it went to, or empty.
+std::filesystem::path move_aside(const std::filesystem::path& file, std::string* why)
+{
+    for (int n = 1; n < 100; ++n) {
+        std::filesystem::path to = file;
+        to += n == 1 ? ".unreadable" : ".unreadable." + std::to_string(n);
+        std::error_code ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)))
+            continue; // taken
+        std::filesystem::rename(file, to, ec);
+        if (!ec)
+            return to;
+        *why = ec.message();
+        return {};
+    }
+    *why = "too many files moved aside already";
+    return {};
+}
+
+} // namespace
+
+bool Profile::write(const ProfileWrites& writes, std::string* error)
+{
+    for (const ProfileWrites::Entry& e : writes.entries()) {
+        std::string why = unwritable(e);
+        if (!why.empty()) {
+            set_error(error, "cannot write " + path_text(m_file) + ": " + why);
+            return false;
+        }
+    }
+    if (in_registry()) {
+        std::vector<RegistryValue> values;
+        for (const ProfileWrites::Entry& e : writes.entries())
+            values.push_back({e.section, e.key, e.value, e.is_number, e.number});
+        return registry_write(m_registryKey, values, error);
+    }
+
+    std::string bytes, why;
+    std::filesystem::path from;
+    if (read_current(&bytes, &why, &from) == ReadResult::Failed) {
+        // Never lost, never in the way: an unreadable file goes aside and a new one is made.
+        // (An unreadable older file stays where it is; it is only read while this one is missing.)
+        if (from == m_file) {
+            std::string move_why;
+            std::filesystem::path aside = move_aside(m_file, &move_why);
+            if (aside.empty()) {
+                set_error(error, "cannot read " + path_text(from) + " (" + why + "), nor move it aside: " + move_why);
+                return false;
+            }
+            std::fprintf(stderr, "%s: cannot read %s (%s); moved it to %s and wrote the new settings\n",
+                         program_name().c_str(), path_text(m_file).c_str(), why.c_str(), path_text(aside).c_str());
+        }
+        bytes.clear();
+    }
+    Encoding encoding;
+    std::string text = decode_file(std::move(bytes), &encoding);
+    const bool crlf = settings_lines_end_in_crlf();
+    std::vector<std::string_view> lines = split_lines(text);
+    std::string eol = crlf || (!lines.empty() && strip_eol(lines[0]).size() + 2 == lines[0].size()) ? "\r\n" : "\n";
+    for (const ProfileWrites::Entry& e : writes.entries())
+        text = with_key(text, encode_value(e.section, encoding), encode_value(e.key, encoding),
+                        encode_value(e.value, encoding), eol);
+    if (crlf)
+        text = with_crlf(text);
+    if (!write_file_atomically(m_file, encode_file(text, encoding), error))
         return false;
     m_loaded = true;
-    m_text = out.substr(mark.size());
+    m_text = std::move(text);
     m_readError.clear();
     return true;
 }
 
+bool Profile::write_string(const std::string& section, const std::string& key, const std::string& value,
+                           std::string* error)
+{
+    return write(ProfileWrites().set_string(section, key, value), error);
+}
+
 bool Profile::write_int(const std::string& section, const std::string& key, int value, std::string* error)
 {
-    if (in_registry())
-        return registry_write(m_registryKey, section, key, nullptr, &value, error);
-    return write_string(section, key, std::to_string(value), error);
+    return write(ProfileWrites().set_int(section, key, value), error);
 }
 
 } // namespace platform

@@ -1,24 +1,12 @@
-// Settings files on Linux: under ${XDG_CONFIG_HOME:-$HOME/.config}, replaced with rename(2).
-
-// GCC 12 takes the path concatenation of the temporary file's name, once libstdc++'s
-// operator+ is inlined, for an overlapping copy (GCC bug 105329), a false alarm.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
+// Settings files on Linux: under ${XDG_CONFIG_HOME:-$HOME/.config}; no registry.
 #include "platform/profile.h"
 
 #include "profile_store.h"
+#include "text_encoding.h"
 
-#include "platform/whole_file.h"
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -41,76 +29,29 @@ Profile settings_profile(const std::filesystem::path& relative)
     return Profile(config_path(relative));
 }
 
-namespace {
-
-void set_error(std::string* error, const std::string& text)
+Profile registry_or_file_profile(const std::string&, const std::filesystem::path& relative)
 {
-    if (error)
-        *error = text;
+    return Profile(config_path(relative));
 }
 
-bool write_all(int fd, const std::string& text)
+bool settings_lines_end_in_crlf()
 {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
+    return false;
 }
 
-} // namespace
+namespace text_encoding {
 
-bool replace_file(const std::filesystem::path& link, const std::string& text, std::string* error)
+std::string ansi_to_utf8(std::string_view bytes)
 {
-    // A link is kept as a link (dotfile managers keep settings so): the file it ends in
-    // is replaced, from a temporary file in that file's own folder, so the rename stays
-    // on one file system.
-    const std::filesystem::path file = link_target(link);
-    std::error_code ec;
-    std::filesystem::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            set_error(error, "cannot create " + dir.string() + ": " + ec.message());
-            return false;
-        }
-    }
-    std::string temp = (dir / ("." + file.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        set_error(error, "cannot write " + link.string() + ": " + std::strerror(errno));
-        return false;
-    }
-    // mkstemp makes the file private; a settings file is as readable as any other.
-    struct stat st;
-    if (::stat(file.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    bool ok = write_all(fd, text) && ::fsync(fd) == 0;
-    int e = errno;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), file.c_str()) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        set_error(error, "cannot write " + link.string() + ": " + std::strerror(e));
-    }
-    return ok;
+    return cp1252_to_utf8(bytes);
 }
+
+bool utf8_to_ansi(std::string_view utf8, std::string* bytes)
+{
+    return utf8_to_cp1252(utf8, bytes);
+}
+
+} // namespace text_encoding
 
 // --- no registry here
 
@@ -119,8 +60,7 @@ std::optional<std::string> registry_read(const std::string&, const std::string&,
     return std::nullopt;
 }
 
-bool registry_write(const std::string& key, const std::string&, const std::string&, const std::string*, const int*,
-                    std::string* error)
+bool registry_write(const std::string& key, const std::vector<RegistryValue>&, std::string* error)
 {
     if (error)
         *error = "cannot write HKEY_CURRENT_USER\\" + key + ": there is no registry on this system";

@@ -1,21 +1,28 @@
 #pragma once
-// What the profile files need from the system, one per backend: where settings live and
-// how a file is replaced as a whole.
+// What the profiles need from the system, one per backend: the registry and line ends
+// (the ANSI code page is in text_encoding.h).
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
-
-// Writes `text` as the new contents of `file` through a temporary file and a rename, so a
-// crash leaves the old file or the new one, never half of one. False, with the reason.
-bool replace_file(const std::filesystem::path& file, const std::string& text, std::string* error);
 
 // HKEY_CURRENT_USER\<key>\<section>, value <name>: a string as it is, a DWORD as its
 // signed decimal; nullopt when missing or of another type. Windows only.
 std::optional<std::string> registry_read(const std::string& key, const std::string& section, const std::string& name);
-bool registry_write(const std::string& key, const std::string& section, const std::string& name,
-                    const std::string* text, const int* number, std::string* error);
+struct RegistryValue {
+    std::string section;
+    std::string name;
+    std::string text;
+    bool is_number = false; // a DWORD of `number`, else the string `text`
+    int number = 0;
+};
+// All values of one save: those of one section in one go where the system allows it.
+bool registry_write(const std::string& key, const std::vector<RegistryValue>& values, std::string* error);
+
+// Whether settings files end their lines in CR LF (on Windows), else in the file's own way.
+bool settings_lines_end_in_crlf();
 
 } // namespace platform

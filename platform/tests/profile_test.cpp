@@ -1,10 +1,12 @@
 #include "platform/profile.h"
 
 #include "bounded.h"
+#include "kill_during_save.h"
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -288,28 +290,34 @@ TEST_F(ProfileTest, WritesThroughSymbolicLinks)
     EXPECT_EQ(Profile(dir / "new" / "target.ini").get_int("S", "k", 0), 3);
 }
 
-TEST_F(ProfileTest, WhatIsNotARegularFileReadsAsDefaultsAndIsNeverReplaced)
+TEST_F(ProfileTest, WhatCannotBeReadReadsAsDefaultsAndIsMovedAsideBySave)
 {
-    // A FIFO hung every saver at start; /dev/zero filled memory; a huge file took minutes.
+    // A FIFO hung every saver at start; /dev/zero filled memory; a huge file took minutes;
+    // and a save then failed for good ("cannot read ...") until the user found the file.
     ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", dir / "zero.ini");
     std::ofstream(dir / "huge.ini") << "[S]\nk=1\n";
     ASSERT_EQ(::truncate((dir / "huge.ini").c_str(), off_t(kSettingsFileLimit.bytes) + 1), 0);
-    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini"}) {
+    fs::create_directories(dir / "folder.ini" / "inside");
+    std::ofstream(dir / "huge.ini.unreadable") << "taken by an earlier save";
+    for (const char* name : {"fifo.ini", "zero.ini", "huge.ini", "folder.ini"}) {
         fs::path path = dir / name;
         auto status = ExitWithin(10, [&] {
             Profile p(path);
             bool ok = p.get_int("S", "k", 5) == 5 && !p.read_error().empty();
             std::string error;
-            ok = ok && !p.write_int("S", "k", 6, &error) && error.find("cannot read") != std::string::npos;
-            return ok ? 0 : 1;
+            ok = ok && p.write_int("S", "k", 6, &error) && p.read_error().empty();
+            return ok && Profile(path).get_int("S", "k", 0) == 6 ? 0 : 1;
         });
         ASSERT_TRUE(status.has_value()) << name << ": still reading after 10 s";
         EXPECT_EQ(*status, 0) << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path))) << name;
     }
-    EXPECT_EQ(fs::status(dir / "fifo.ini").type(), fs::file_type::fifo);
-    EXPECT_TRUE(fs::is_symlink(dir / "zero.ini"));
-    EXPECT_EQ(fs::file_size(dir / "huge.ini"), kSettingsFileLimit.bytes + 1);
+    // Nothing lost: each old one kept beside the new file, a link as the link.
+    EXPECT_EQ(fs::status(dir / "fifo.ini.unreadable").type(), fs::file_type::fifo);
+    EXPECT_EQ(fs::read_symlink(dir / "zero.ini.unreadable"), "/dev/zero");
+    EXPECT_EQ(fs::file_size(dir / "huge.ini.unreadable.2"), kSettingsFileLimit.bytes + 1);
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini.unreadable" / "inside"));
 }
 
 TEST_F(ProfileTest, OlderFileIsReadUntilTheFirstWriteMovesItsSettings)
@@ -329,4 +337,172 @@ TEST_F(ProfileTest, OlderFileIsReadUntilTheFirstWriteMovesItsSettings)
     EXPECT_EQ(kept.str(), "[Settings]\r\nDelay=7\r\nZmax=50\r\n");
     EXPECT_EQ(Profile(file, older).get_int("Settings", "Delay", 10), 3);
     EXPECT_EQ(Profile(file, dir / "none.ini").get_int("Settings", "Zmax", 63), 50);
+}
+
+TEST_F(ProfileTest, OutOfRangeReadsAsTheFallback)
+{
+    put("[S]\nlow=0\nhigh=11\nin=10\nwrapped=4294967295\nempty=\n");
+    Profile p(file);
+    EXPECT_EQ(p.get_int("S", "low", 5, 1, 10), 5);
+    EXPECT_EQ(p.get_int("S", "high", 5, 1, 10), 5);
+    EXPECT_EQ(p.get_int("S", "in", 5, 1, 10), 10);
+    EXPECT_EQ(p.get_int("S", "wrapped", 5, 0, 1), 5);
+    EXPECT_EQ(p.get_int("S", "empty", 5, 1, 10), 5);
+    EXPECT_EQ(p.get_int("S", "missing", 5, 1, 10), 5);
+}
+
+TEST_F(ProfileTest, AllKeysOfOneSaveGoInOneWriteOrNoneAtAll)
+{
+    put("; mine\n[A]\nx=1\n");
+    Profile p(file);
+    std::string error;
+    ProfileWrites bad;
+    bad.set_int("A", "x", 2).set_string("B", "y", "two\nlines");
+    EXPECT_FALSE(p.write(bad, &error));
+    EXPECT_NE(error.find("line break"), std::string::npos) << error;
+    EXPECT_EQ(contents(), "; mine\n[A]\nx=1\n") << "a refused save writes nothing";
+
+    ProfileWrites good;
+    good.set_int("A", "x", 2).set_string("B", "y", "b").set_int("a", "z", -3).set_string("A", "X", "4");
+    ASSERT_TRUE(p.write(good, &error)) << error;
+    EXPECT_EQ(contents(), "; mine\n[A]\nx=4\nz=-3\n\n[B]\ny=b\n");
+}
+
+// Each row: the file's bytes; what Name reads as; the bytes after Name is written with
+// `written`.
+TEST_F(ProfileTest, EncodingsAreReadAndKept)
+{
+    using namespace std::string_literals;
+    const std::string accents = "C:\\Anim\xC3\xA9s\\h\xC3\xA9lice.rlx"; // UTF-8
+    const std::string kanji = "\xE6\xB0\xB4.rlx";                        // outside Windows-1252
+    struct Case {
+        const char* what;
+        std::string bytes, read, written, after;
+    } cases[] = {
+        {"UTF-8", "[Film]\nName=" + accents + "\n", accents, "\xE2\x82\xAC.rlx",
+         "[Film]\nName=\xE2\x82\xAC.rlx\n"},
+        {"Windows-1252, as Notepad's ANSI and older copies wrote it",
+         "[Film]\r\nName=C:\\Anim\xE9s\\h\xE9lice.rlx\r\n[Config]\r\nOld=\xE9\r\n", accents, "\xE2\x82\xAC\xC3\xA9.rlx",
+         "[Film]\r\nName=\x80\xE9.rlx\r\n[Config]\r\nOld=\xE9\r\n"},
+        {"Windows-1252 file, a name it cannot hold: that line in UTF-8",
+         "[Film]\nName=x\n[Config]\nOld=\xE9\n", "x", kanji, "[Film]\nName=" + kanji + "\n[Config]\nOld=\xE9\n"},
+        {"the five bytes Windows-1252 leaves undefined", "[Film]\nName=\x81\x8D\x8F\x90\x9D\n",
+         "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D", "y", "[Film]\nName=y\n"},
+        {"UTF-16 little-endian, as Notepad's Unicode",
+         "\xFF\xFE[\0F\0i\0l\0m\0]\0\r\0\n\0N\0a\0m\0e\0=\0\xE9\0\r\0\n\0"s, "\xC3\xA9",
+         kanji, "\xFF\xFE[\0F\0i\0l\0m\0]\0\r\0\n\0N\0a\0m\0e\0=\0\x34\x6C.\0r\0l\0x\0\r\0\n\0"s},
+        {"UTF-16 big-endian", "\xFE\xFF\0[\0F\0i\0l\0m\0]\0\n\0N\0a\0m\0e\0=\xD8\x3D\xDE\x00\0\n"s,
+         "\xF0\x9F\x98\x80", "a", "\xFE\xFF\0[\0F\0i\0l\0m\0]\0\n\0N\0a\0m\0e\0=\0a\0\n"s},
+        {"UTF-16, a lone surrogate and an odd last byte", "\xFF\xFE[\0F\0i\0l\0m\0]\0\n\0N\0a\0m\0e\0=\0\x00\xD8\n\0X"s,
+         "\xEF\xBF\xBD", "b", "\xFF\xFE[\0F\0i\0l\0m\0]\0\n\0N\0a\0m\0e\0=\0b\0\n\0\xFD\xFF\n\0"s},
+        {"UTF-8 and Windows-1252 lines in one file", "[Film]\nName=" + accents + "\nOther=\xE9\n", accents, "z",
+         "[Film]\nName=z\nOther=\xE9\n"},
+    };
+    for (const Case& c : cases) {
+        put(c.bytes);
+        EXPECT_EQ(Profile(file).get_string("Film", "Name", "?"), c.read) << c.what;
+        Profile p(file);
+        std::string error;
+        ASSERT_TRUE(p.write_string("Film", "Name", c.written, &error)) << c.what << ": " << error;
+        EXPECT_EQ(contents(), c.after) << c.what;
+        EXPECT_EQ(Profile(file).get_string("Film", "Name", "?"), c.written) << c.what;
+    }
+    // Other lines keep their values too.
+    put("[Film]\nName=x\n[Config]\nOld=\xE9\n");
+    EXPECT_EQ(Profile(file).get_string("Config", "Old", "?"), "\xC3\xA9");
+}
+
+TEST_F(ProfileTest, TemporaryFilesOfKilledSavesGoWithTheNextSave)
+{
+    put("[S]\nk=1\n");
+    // One a killed writer left, one that only looks like ours, one of a writer still at work.
+    std::ofstream(dir / ".test.ini.a1B2c3") << "[S]\nk=half";
+    std::ofstream(dir / ".test.ini.notours") << "kept";
+    std::ofstream(dir / ".other.ini.a1B2c3") << "kept";
+    AtomicFileWriter busy(file);
+    std::string error;
+    ASSERT_TRUE(busy.open(&error)) << error;
+    EXPECT_FALSE(fs::exists(dir / ".test.ini.a1B2c3"));
+
+    ASSERT_TRUE(Profile(file).write_int("S", "k", 2, &error)) << error;
+    std::vector<std::string> names, busy_temp;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        (is_atomic_temporary_name(name, "test.ini") ? busy_temp : names).push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".other.ini.a1B2c3", ".test.ini.notours", "test.ini"}));
+    ASSERT_EQ(busy_temp.size(), 1u) << "the busy writer's file stays";
+    // The busy writer still commits, and the last commit wins.
+    ASSERT_TRUE(busy.write("[S]\nk=3\n", 8, &error) && busy.commit(&error)) << error;
+    EXPECT_EQ(contents(), "[S]\nk=3\n");
+    EXPECT_FALSE(fs::exists(dir / busy_temp[0]));
+    // Abandoned, the old file stays as it was.
+    {
+        AtomicFileWriter dropped(file);
+        ASSERT_TRUE(dropped.open(&error) && dropped.write("x", 1, &error)) << error;
+    }
+    EXPECT_EQ(contents(), "[S]\nk=3\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+namespace {
+
+// A set of four keys in two sections, each value telling the set's number n.
+ProfileWrites Set(int n)
+{
+    ProfileWrites w;
+    w.set_int("A", "n", n).set_string("B", "s", "set " + std::to_string(n)).set_int("A", "m", -n);
+    w.set_string("C", "t", std::string(size_t(n % 7) * 300, 'x')); // a file of changing length
+    return w;
+}
+
+std::string WholeSet(const fs::path& file)
+{
+    if (!fs::exists(file))
+        return "";
+    Profile p(file);
+    int n = p.get_int("A", "n", 0);
+    if (n == 0 && p.get_string("B", "s", "") == "" && p.get_string("Keep", "me", "") == "yes")
+        return ""; // the file before the first save
+    if (p.get_int("A", "m", 0) != -n || p.get_string("B", "s", "") != "set " + std::to_string(n) ||
+        p.get_string("C", "t", "") != std::string(size_t(n % 7) * 300, 'x') || p.get_string("Keep", "me", "") != "yes")
+        return "not one whole set: n=" + std::to_string(n) + ", s=" + p.get_string("B", "s", "");
+    return "";
+}
+
+} // namespace
+
+TEST_F(ProfileTest, AKillDuringASaveLeavesAllOldOrAllNewValues)
+{
+    put("[Keep]\nme=yes\n");
+    std::string fault = KillDuringSaves(file, 100, [&](int n) { return Profile(file).write(Set(n)); },
+                                        [&] { return WholeSet(file); });
+    EXPECT_EQ(fault, "");
+}
+
+TEST_F(ProfileTest, TwoSavingAtOnceEachLeaveAWholeFile)
+{
+    put("[Keep]\nme=yes\n");
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = ::fork();
+        if (pids[i] == 0) {
+            for (int n = 1; n <= 200; ++n)
+                if (!Profile(file).write(Set(i * 1000 + n)))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+    }
+    int failures = 0;
+    for (pid_t pid : pids) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        failures += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(WholeSet(file), "");
+    int last = Profile(file).get_int("A", "n", 0);
+    EXPECT_TRUE(last == 200 || last == 1200) << "the last save wins: " << last;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }

@@ -1,5 +1,5 @@
-// The kernel services on Windows: tick count and time, the module path, files read whole,
-// settings files under %APPDATA% replaced with MoveFileEx.
+// The kernel services on Windows: tick count and time, the module path, files read whole
+// and replaced whole, settings files under %APPDATA%.
 #include "platform/file.h"
 #include "platform/png.h"
 #include "platform/process.h"
@@ -8,6 +8,7 @@
 
 #include "../src/file_system.h"
 #include "../src/profile_store.h"
+#include "../src/text_encoding.h"
 #include "wide.h"
 
 #include <algorithm>
@@ -213,40 +214,192 @@ Profile settings_profile(const std::filesystem::path& relative)
     return Profile(config_path(relative), windows.empty() ? windows : windows / relative.filename());
 }
 
-bool replace_file(const std::filesystem::path& file, const std::string& text, std::string* error)
+Profile registry_or_file_profile(const std::string& key, const std::filesystem::path&)
 {
-    std::error_code ec;
-    std::filesystem::path dir = file.parent_path();
-    if (!dir.empty()) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            set_error(error, "cannot create " + path_text(dir) + ": " + ec.message());
-            return false;
-        }
-    }
-    std::filesystem::path temp = file;
-    temp += L".new" + std::to_wstring(GetCurrentProcessId());
-    HANDLE h = CreateFileW(temp.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        set_error(error, "cannot write " + path_text(file) + ": " + error_text(GetLastError()));
+    return Profile::registry(key);
+}
+
+bool settings_lines_end_in_crlf()
+{
+    return true;
+}
+
+// --- the ANSI code page
+
+namespace text_encoding {
+
+std::string ansi_to_utf8(std::string_view bytes)
+{
+    if (bytes.empty())
+        return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    if (n <= 0)
+        return cp1252_to_utf8(bytes);
+    std::wstring wide(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), wide.data(), n);
+    return narrow(wide);
+}
+
+bool utf8_to_ansi(std::string_view utf8, std::string* bytes)
+{
+    if (!valid_utf8(utf8))
         return false;
+    std::wstring wide = widen(utf8);
+    if (wide.empty()) {
+        bytes->clear();
+        return true;
     }
-    DWORD written = 0;
-    bool ok = WriteFile(h, text.data(), DWORD(text.size()), &written, nullptr) && written == text.size() &&
-        FlushFileBuffers(h);
-    DWORD e = GetLastError();
-    ok = CloseHandle(h) && ok;
-    if (ok && !MoveFileExW(temp.wstring().c_str(), file.wstring().c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = false;
-        e = GetLastError();
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy)
+        return false;
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), int(wide.size()), out.data(), n, nullptr, &lossy);
+    if (lossy)
+        return false;
+    *bytes = std::move(out);
+    return true;
+}
+
+} // namespace text_encoding
+
+// --- files replaced as a whole
+//
+// A writer keeps its temporary file open without sharing from creation to rename, so
+// another's clean-up cannot delete it; one whose writer was killed is closed, and goes.
+
+namespace {
+
+// NAME.new<process id>: what earlier versions wrote before their rename.
+bool is_earlier_temporary_name(std::wstring_view found, std::wstring_view name)
+{
+    if (found.size() <= name.size() + 4 || found.substr(0, name.size()) != name || found.substr(name.size(), 4) != L".new")
+        return false;
+    return found.find_first_not_of(L"0123456789", name.size() + 4) == std::wstring_view::npos;
+}
+
+void remove_abandoned_temporaries(const std::filesystem::path& dir, const std::wstring& name)
+{
+    for (const std::wstring& pattern : {L"." + name + L".*", name + L".new*"}) {
+        WIN32_FIND_DATAW found;
+        HANDLE find = FindFirstFileW((dir / pattern).wstring().c_str(), &found);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (is_atomic_temporary_name(narrow(found.cFileName), narrow(name)) ||
+                 is_earlier_temporary_name(found.cFileName, name)))
+                DeleteFileW((dir / found.cFileName).wstring().c_str()); // fails while its writer holds it
+        } while (FindNextFileW(find, &found));
+        FindClose(find);
     }
-    if (!ok) {
-        DeleteFileW(temp.wstring().c_str());
-        set_error(error, "cannot write " + path_text(file) + ": " + error_text(e));
+}
+
+std::wstring six_letters()
+{
+    static const wchar_t kLetters[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    static LONG counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    uint64_t n = uint64_t(now.QuadPart) * 2654435761u ^ (uint64_t(GetCurrentProcessId()) << 20) ^
+        uint64_t(InterlockedIncrement(&counter)) * 40503u;
+    std::wstring out;
+    for (int i = 0; i < 6; ++i, n /= 36)
+        out += kLetters[n % 36];
+    return out;
+}
+
+// Renames an open file over another: the handle stays the writer's until it is in place.
+bool rename_open_file(HANDLE h, const std::filesystem::path& to)
+{
+    std::wstring target = to.wstring();
+    std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = DWORD(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), info->FileName);
+    return SetFileInformationByHandle(h, FileRenameInfo, info, DWORD(buffer.size()));
+}
+
+} // namespace
+
+bool AtomicFileWriter::open(std::string* error)
+{
+    abandon();
+    std::error_code ec;
+    m_target = std::filesystem::absolute(m_file, ec);
+    if (ec)
+        return fail(error, ec.message());
+    if (!make_folder(error))
+        return false;
+    const std::filesystem::path dir = m_target.parent_path();
+    const std::wstring name = m_target.filename().wstring();
+    remove_abandoned_temporaries(dir, name);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::filesystem::path temp = dir / (L"." + name + L"." + six_letters());
+        HANDLE h = CreateFileW(temp.wstring().c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            DWORD e = GetLastError();
+            if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS)
+                continue;
+            return fail(error, error_text(e));
+        }
+        m_temp = temp;
+        m_handle = reinterpret_cast<intptr_t>(h);
+        return true;
     }
-    return ok;
+    return fail(error, "cannot make a temporary file beside it");
+}
+
+bool AtomicFileWriter::write(const void* data, size_t size, std::string* error)
+{
+    if (m_handle == -1)
+        return fail(error, "not open");
+    HANDLE h = reinterpret_cast<HANDLE>(m_handle);
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        DWORD want = DWORD(std::min<size_t>(size, 1u << 30)), written = 0;
+        if (!WriteFile(h, p, want, &written, nullptr) || written == 0) {
+            DWORD e = GetLastError();
+            abandon();
+            return fail(error, error_text(e));
+        }
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit(std::string* error)
+{
+    if (m_handle == -1)
+        return fail(error, "not open");
+    HANDLE h = reinterpret_cast<HANDLE>(m_handle);
+    if (!FlushFileBuffers(h) || !rename_open_file(h, m_target)) {
+        DWORD e = GetLastError();
+        abandon();
+        return fail(error, error_text(e));
+    }
+    CloseHandle(h);
+    m_handle = -1;
+    m_temp.clear();
+    return true;
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (m_handle == -1)
+        return;
+    HANDLE h = reinterpret_cast<HANDLE>(m_handle);
+    // Deleted on close, by the handle that has the DELETE right.
+    FILE_DISPOSITION_INFO dispose {};
+    dispose.DeleteFile = TRUE;
+    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+    CloseHandle(h);
+    m_handle = -1;
+    m_temp.clear();
 }
 
 // --- PNG files: the Windows savers draw on screen only.

@@ -10,9 +10,10 @@ CSettings Read(const platform::Profile& profile, int nBouncingDefault)
 {
     CSettings s;
     s.strFile = profile.get_string("Film", "Name", "");
-    s.bBouncing = profile.get_int("Config", "Bouncing", nBouncingDefault);
-    s.bFast = profile.get_int("Config", "Fast", 0);
-    s.bAutoReverse = profile.get_int("Config", "AutoReverse", 0);
+    // A check box stores 0 or 1; anything else reads as the default.
+    s.bBouncing = profile.get_int("Config", "Bouncing", nBouncingDefault, 0, 1);
+    s.bFast = profile.get_int("Config", "Fast", 0, 0, 1);
+    s.bAutoReverse = profile.get_int("Config", "AutoReverse", 0, 0, 1);
     s.strLeft = profile.get_string("Network", "Left", "");
     s.strRight = profile.get_string("Network", "Right", "");
     return s;
@@ -51,12 +52,14 @@ CSettings ReadDialogSettings(const platform::Profile& profile)
 
 bool WriteSettings(platform::Profile& profile, const CSettings& s, std::string* pError)
 {
-    return profile.write_int("Config", "Fast", s.bFast, pError)
-        && profile.write_string("Film", "Name", s.strFile, pError)
-        && profile.write_int("Config", "Bouncing", s.bBouncing, pError)
-        && profile.write_int("Config", "AutoReverse", s.bAutoReverse, pError)
-        && profile.write_string("Network", "Left", s.strLeft, pError)
-        && profile.write_string("Network", "Right", s.strRight, pError);
+    platform::ProfileWrites w;
+    w.set_int("Config", "Fast", s.bFast)
+        .set_string("Film", "Name", s.strFile)
+        .set_int("Config", "Bouncing", s.bBouncing)
+        .set_int("Config", "AutoReverse", s.bAutoReverse)
+        .set_string("Network", "Left", s.strLeft)
+        .set_string("Network", "Right", s.strRight);
+    return profile.write(w, pError);
 }
 
 } // namespace reelix

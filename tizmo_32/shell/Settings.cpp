@@ -26,18 +26,21 @@ TizmoSettings ReadSettings(const platform::Profile& profile)
 {
     TizmoSettings s;
     s.Delay = std::max(0, profile.get_int(kSection, "Delay", 10));
-    s.Zmax = profile.get_int(kSection, "Zmax", 63);
-    s.Zmin = profile.get_int(kSection, "Zmin", 0);
-    s.Name = profile.get_int(kSection, "Name", 1);
+    // Depths the dialog cannot store read as the defaults.
+    s.Zmax = profile.get_int(kSection, "Zmax", 63, 0, 256);
+    s.Zmin = profile.get_int(kSection, "Zmin", 0, 0, 256);
+    s.Name = profile.get_int(kSection, "Name", 1, 0, 1);
     return s;
 }
 
 bool WriteSettings(platform::Profile& profile, const TizmoSettings& s, std::string* error)
 {
-    return profile.write_string(kSection, "Delay", std::to_string(s.Delay), error)
-        && profile.write_string(kSection, "Zmax", std::to_string(s.Zmax), error)
-        && profile.write_string(kSection, "Zmin", std::to_string(s.Zmin), error)
-        && profile.write_string(kSection, "Name", std::to_string(s.Name), error);
+    platform::ProfileWrites w;
+    w.set_string(kSection, "Delay", std::to_string(s.Delay))
+        .set_string(kSection, "Zmax", std::to_string(s.Zmax))
+        .set_string(kSection, "Zmin", std::to_string(s.Zmin))
+        .set_string(kSection, "Name", std::to_string(s.Name));
+    return profile.write(w, error);
 }
 
 int LeadingInt(std::string_view text)

@@ -28,8 +28,8 @@ const platform::SettingOptions& SettingOptions();
 // The file under ${XDG_CONFIG_HOME:-$HOME/.config}.
 platform::Profile SettingsProfile();
 
-// Missing keys give the defaults. Values are taken as they stand, except that a negative
-// Delay waits 0 seconds (as the dialog would store it).
+// Missing keys give the defaults, and so do depths outside 0..256 and a Name other than 0
+// or 1. A negative Delay waits 0 seconds (as the dialog would store it).
 TizmoSettings ReadSettings(const platform::Profile& profile);
 
 // Writes "Delay", "Zmax", "Zmin" and "Name" in that order. False, with the reason in

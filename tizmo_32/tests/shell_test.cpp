@@ -3,6 +3,7 @@
 #include "shell/Settings.h"
 #include "shell/TizmoSavWnd.h"
 
+#include "kill_during_save.h"
 #include "platform/headless.h"
 #include "platform/png.h"
 #include "platform/profile.h"
@@ -103,14 +104,19 @@ TEST_F(ConfigHome, MissingFileGivesTheDefaults)
     EXPECT_EQ(SettingsProfile().file(), ini());
 }
 
-TEST_F(ConfigHome, GarbageHugeAndNegativeValuesAreRead)
+TEST_F(ConfigHome, GarbageReadsAsTheDialogWouldStoreItAndOutOfRangeAsTheDefaults)
 {
     write_ini("[Settings]\nDelay=-30\nZmax=junk\nZmin=-2147483648\nName=7\n");
     TizmoSettings s = ReadSettings(SettingsProfile());
     EXPECT_EQ(s.Delay, 0); // never "wait forever"
     EXPECT_EQ(s.Zmax, 0);
-    EXPECT_EQ(s.Zmin, INT_MIN);
-    EXPECT_EQ(s.Name, 7);
+    EXPECT_EQ(s.Zmin, 0);
+    EXPECT_EQ(s.Name, 1);
+    write_ini("[Settings]\nZmax=257\nZmin=256\nName=0\n");
+    s = ReadSettings(SettingsProfile());
+    EXPECT_EQ(s.Zmax, 63);
+    EXPECT_EQ(s.Zmin, 256);
+    EXPECT_EQ(s.Name, 0);
 }
 
 TEST_F(ConfigHome, DialogShowsTheFileAndOkWritesTheFourKeys)
@@ -161,6 +167,31 @@ TEST_F(ConfigHome, CancelLeavesTheFileUntouched)
     again.init();
     again.click(platform::kIdCancel);
     EXPECT_EQ(read_ini(), "[Settings]\nDelay=3\n");
+}
+
+TEST_F(ConfigHome, AKillDuringOkLeavesAllOldOrAllNewValues)
+{
+    // OK of the dialog, killed at random moments; Delay tells the set, the rest alternates.
+    auto save = [&](int n) {
+        TScrnSavDlg dialog(ConfigureTemplate());
+        dialog.init();
+        dialog.type_text(kIdDelay, std::to_string(n));
+        dialog.type_text(kIdZmax, n % 2 ? "200" : "100");
+        dialog.type_text(kIdZmin, n % 2 ? "20" : "10");
+        if (dialog.checked(kIdShowName) != (n % 2 == 1))
+            dialog.click(kIdShowName);
+        dialog.click(platform::kIdOk);
+        return dialog.ended() && dialog.result() == platform::kIdOk;
+    };
+    auto whole = [&]() -> std::string {
+        if (!fs::exists(ini()))
+            return "";
+        TizmoSettings s = ReadSettings(SettingsProfile());
+        bool odd = s.Delay % 2;
+        bool same = s.Zmax == (odd ? 200 : 100) && s.Zmin == (odd ? 20 : 10) && s.Name == (odd ? 1 : 0);
+        return same ? "" : "values of two saves: " + read_ini();
+    };
+    EXPECT_EQ(KillDuringSaves(ini(), 100, save, whole), "");
 }
 
 TEST_F(ConfigHome, UnwritableFolderIsReportedNotCrashed)

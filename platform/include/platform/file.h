@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -45,21 +46,59 @@ ReadResult read_file(const std::filesystem::path& path, FileLimit limit,
                      const std::function<uint8_t*(size_t)>& allocate, std::string* error, uint64_t offset = 0);
 
 // A path given as UTF-8 text (settings, dialogs, command lines), as the system's path: on
-// Windows a std::string would be taken in the ANSI code page instead.
-inline std::filesystem::path utf8_path(const std::string& text)
-{
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+// Windows a std::string would be taken in the ANSI code page instead. Never throws: where
+// the system's path is UTF-16 (Windows), text that is not valid UTF-8 is taken in the ANSI
+// code page; on Linux a path is its bytes, whatever they are.
+std::filesystem::path utf8_path(const std::string& text);
 
 // A path as UTF-8 text, for messages and settings. path::string() would give the ANSI
-// code page on Windows, and throw for a name that code page cannot hold.
-inline std::string path_text(const std::filesystem::path& path)
-{
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
+// code page on Windows, and throw for a name that code page cannot hold. Never throws.
+std::string path_text(const std::filesystem::path& path);
 
 // The largest file this machine can hold in memory: its physical memory.
 uint64_t file_limit_of_memory();
+
+// A file replaced as a whole: what is written goes to a temporary file in the same folder,
+// which commit() flushes to disk and renames over the file, so a crash or a kill at any
+// moment leaves the old file or the new one, never a part of either. A file that is a
+// symbolic link is replaced where the link ends, and the link stays. Temporary files that
+// killed writers left beside the file are removed when the next one opens; those of
+// writers still at work are not. Two writers at once each leave a whole file; the last
+// to commit wins. Messages read "cannot write FILE: WHY", naming the file once.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(std::filesystem::path file);
+    ~AtomicFileWriter(); // a writer not committed removes its temporary file
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // Creates the folder and the temporary file.
+    bool open(std::string* error);
+    bool write(const void* data, size_t size, std::string* error);
+    // Flushes, renames over the file and flushes the folder; false leaves the old file.
+    bool commit(std::string* error);
+    // Removes the temporary file; the old file stays as it was.
+    void abandon();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    // "cannot write FILE: WHY" in *error; false.
+    bool fail(std::string* error, const std::string& why) const;
+    // Makes m_target's folder; false with the reason.
+    bool make_folder(std::string* error) const;
+
+    std::filesystem::path m_file;   // as given, for messages
+    std::filesystem::path m_target; // where the rename lands
+    std::filesystem::path m_temp;
+    intptr_t m_handle = -1;         // a descriptor, or a HANDLE on Windows
+};
+
+// `bytes` as the whole new contents of `file`, through an AtomicFileWriter.
+bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error);
+
+// True when `name` is a temporary file that an AtomicFileWriter makes for the file named
+// `of`: "." + of + "." and six letters or digits.
+bool is_atomic_temporary_name(std::string_view name, std::string_view of);
 
 } // namespace platform

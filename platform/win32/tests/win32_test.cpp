@@ -6,11 +6,13 @@
 #include "platform/profile.h"
 
 #include "../win32.h"
+#include "../wide.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <memory>
+#include <random>
 #include <vector>
 
 using namespace platform;
@@ -92,6 +94,156 @@ TEST_F(Win32Settings, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
     for (const auto& entry : fs::directory_iterator(dir))
         entries += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);
+}
+
+namespace {
+
+std::string contents_of(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::wstring private_profile_string(const fs::path& file, const wchar_t* section, const wchar_t* key)
+{
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.wstring().c_str()); // flush Wine's cache
+    wchar_t text[256] = {};
+    GetPrivateProfileStringW(section, key, L"?", text, 256, file.wstring().c_str());
+    return text;
+}
+
+} // namespace
+
+TEST_F(Win32Settings, LinesEndInCrLfAndTheFileKeepsItsEncoding)
+{
+    using namespace std::string_literals;
+    const fs::path file = dir / "Reelix.ini";
+    ASSERT_TRUE(Profile(file).write_string("Film", "Name", "a.rlx"));
+    EXPECT_EQ(contents_of(file), "[Film]\r\nName=a.rlx\r\n");
+    std::ofstream(file, std::ios::binary) << "[Film]\nName=a.rlx\n[Config]\nFast=1\n";
+    ASSERT_TRUE(Profile(file).write_int("Config", "Bouncing", 1));
+    EXPECT_EQ(contents_of(file), "[Film]\r\nName=a.rlx\r\n[Config]\r\nFast=1\r\nBouncing=1\r\n");
+
+    // Notepad's "Unicode": read, and written back so that Windows reads it too.
+    std::ofstream(file, std::ios::binary) << "\xFF\xFE[\0F\0i\0l\0m\0]\0\r\0\n\0N\0a\0m\0e\0=\0\xE9\0\r\0\n\0"s;
+    EXPECT_EQ(Profile(file).get_string("Film", "Name", ""), "\xC3\xA9");
+    ASSERT_TRUE(Profile(file).write_string("Film", "Name", "C:\\\xE6\xB0\xB4\\h\xC3\xA9lice.rlx"));
+    EXPECT_EQ(contents_of(file).substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(private_profile_string(file, L"Film", L"Name"), L"C:\\\u6C34\\h\u00E9lice.rlx");
+
+    // Notepad's "ANSI" and older copies of the savers.
+    if (GetACP() != 1252)
+        GTEST_SKIP() << "the ANSI code page here is " << GetACP();
+    std::ofstream(file, std::ios::binary) << "[Film]\r\nName=C:\\Anim\xE9s\\h\xE9lice.rlx\r\n";
+    EXPECT_EQ(Profile(file).get_string("Film", "Name", ""), "C:\\Anim\xC3\xA9s\\h\xC3\xA9lice.rlx");
+    EXPECT_NO_THROW(fs::exists(utf8_path(Profile(file).get_string("Film", "Name", ""))));
+    EXPECT_NO_THROW(fs::exists(utf8_path("C:\\Anim\xE9s\\h\xE9lice.rlx")));
+    ASSERT_TRUE(Profile(file).write_string("Film", "Name", "C:\\\xC3\xA9t\xC3\xA9.rlx"));
+    EXPECT_EQ(contents_of(file), "[Film]\r\nName=C:\\\xE9t\xE9.rlx\r\n");
+    EXPECT_EQ(private_profile_string(file, L"Film", L"Name"), L"C:\\\u00E9t\u00E9.rlx");
+}
+
+TEST_F(Win32Settings, TemporaryFilesOfKilledSavesGoAndThoseOfSavesAtWorkStay)
+{
+    const fs::path file = dir / "kvss.ini";
+    std::ofstream(dir / ".kvss.ini.a1b2c3") << "half";
+    std::ofstream(dir / "kvss.ini.new4242") << "half, as earlier versions left it";
+    std::ofstream(dir / "kvss.ini.newer") << "not ours";
+    AtomicFileWriter busy(file);
+    std::string error;
+    ASSERT_TRUE(busy.open(&error)) << error;
+    ASSERT_TRUE(Profile(file).write_int("settings", "speed", 70, &error)) << error;
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        temporaries += is_atomic_temporary_name(path_text(entry.path().filename()), "kvss.ini");
+    EXPECT_EQ(temporaries, 1) << "the killed save's file goes, the busy one's stays";
+    EXPECT_FALSE(fs::exists(dir / ".kvss.ini.a1b2c3"));
+    EXPECT_FALSE(fs::exists(dir / "kvss.ini.new4242"));
+    ASSERT_TRUE(fs::remove(dir / "kvss.ini.newer"));
+    ASSERT_TRUE(busy.write("[settings]\r\nspeed=5\r\n", 21, &error) && busy.commit(&error)) << error;
+    EXPECT_EQ(Profile(file).get_int("settings", "speed", 100), 5);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+
+    // A folder where the file should be: moved aside, and the save goes on.
+    fs::remove(file);
+    fs::create_directories(file / "inside");
+    ASSERT_TRUE(Profile(file).write_int("settings", "speed", 9, &error)) << error;
+    EXPECT_EQ(Profile(file).get_int("settings", "speed", 100), 9);
+    EXPECT_TRUE(fs::is_directory(dir / "kvss.ini.unreadable" / "inside"));
+}
+
+namespace {
+
+// Four keys in two sections, each telling the set's number n.
+ProfileWrites KillSet(int n)
+{
+    ProfileWrites w;
+    w.set_int("A", "n", n).set_string("B", "s", "set " + std::to_string(n)).set_int("A", "m", -n);
+    w.set_string("C", "t", std::string(size_t(n % 7) * 300, 'x'));
+    return w;
+}
+
+// The child of AKillDuringASaveLeavesAllOldOrAllNewValues: started with SAVERS_KILL_SAVES
+// set to a file, it saves there for ever (the first save signals the parent's event).
+const int kKillChild = [] {
+    wchar_t file[MAX_PATH];
+    if (GetEnvironmentVariableW(L"SAVERS_KILL_SAVES", file, MAX_PATH) == 0)
+        return 0;
+    HANDLE started = OpenEventW(EVENT_MODIFY_STATE, FALSE, L"SaversKillSavesStarted");
+    for (int n = int(GetCurrentProcessId()) * 1000;; ++n) {
+        if (!Profile(fs::path(file)).write(KillSet(n)))
+            ExitProcess(1);
+        if (started)
+            SetEvent(started);
+    }
+}();
+
+} // namespace
+
+TEST_F(Win32Settings, AKillDuringASaveLeavesAllOldOrAllNewValues)
+{
+    const fs::path file = dir / "Reelix.ini";
+    std::ofstream(file, std::ios::binary) << "[Keep]\r\nme=yes\r\n";
+    auto whole = [&]() -> std::string {
+        Profile p(file);
+        int n = p.get_int("A", "n", 0);
+        if (p.get_string("Keep", "me", "") != "yes")
+            return "the other keys are gone";
+        if (n == 0 && p.get_string("B", "s", "") == "")
+            return "";
+        if (p.get_int("A", "m", 0) != -n || p.get_string("B", "s", "") != "set " + std::to_string(n) ||
+            p.get_string("C", "t", "") != std::string(size_t(n % 7) * 300, 'x'))
+            return "not one whole set: n=" + std::to_string(n) + ", s=" + p.get_string("B", "s", "");
+        return "";
+    };
+    wchar_t self[MAX_PATH];
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    SetEnvironmentVariableW(L"SAVERS_KILL_SAVES", file.wstring().c_str());
+    HANDLE started = CreateEventW(nullptr, FALSE, FALSE, L"SaversKillSavesStarted");
+    std::mt19937 random(GetTickCount());
+    std::string fault;
+    for (int kill = 0; kill < 100 && fault.empty(); ++kill) {
+        std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=None";
+        STARTUPINFOW si {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi {};
+        ASSERT_TRUE(CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+        WaitForSingleObject(started, 20000);
+        Sleep(random() % 20);
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, 20000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        fault = whole();
+        if (!fault.empty())
+            fault = "after kill " + std::to_string(kill + 1) + ": " + fault;
+    }
+    SetEnvironmentVariableW(L"SAVERS_KILL_SAVES", nullptr);
+    CloseHandle(started);
+    EXPECT_EQ(fault, "");
+    ASSERT_TRUE(Profile(file).write(KillSet(1)));
+    EXPECT_EQ(whole(), "");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a temporary file stayed";
 }
 
 TEST(Win32Files, ReadByUtf8PathsBeyondTheAnsiCodePage)
@@ -191,6 +343,26 @@ TEST(Win32Display, AWindowOfTheClassHoldsTheClaim)
     DestroyWindow(window);
     EXPECT_FALSE(display.instance_claimed(name));
     EXPECT_TRUE(display.claim_instance(name));
+}
+
+TEST(Win32Registry, AllValuesOfOneSaveAndTheFileElsewhere)
+{
+    const std::string key = "Software\\SaversTestBatch" + std::to_string(GetCurrentProcessId());
+    Profile p = registry_or_file_profile(key, "unused/Zindor.ini");
+    ASSERT_TRUE(p.in_registry());
+    ProfileWrites w;
+    w.set_int("Config", "Speed", 4).set_string("Config", "Bitmap File", "a.bmp").set_int("Other", "Model", 0);
+    w.set_int("config", "Size", 7);
+    std::string error;
+    ASSERT_TRUE(p.write(w, &error)) << error;
+    Profile again = Profile::registry(key);
+    EXPECT_EQ(again.get_int("Config", "Speed", 8), 4);
+    EXPECT_EQ(again.get_int("Config", "Size", 10), 7);
+    EXPECT_EQ(again.get_string("Config", "Bitmap File", ""), "a.bmp");
+    EXPECT_EQ(again.get_int("Other", "Model", 1), 0);
+    // Out of range reads as the default here too.
+    EXPECT_EQ(again.get_int("Config", "Size", 10, 8, 10), 10);
+    RegDeleteTreeW(HKEY_CURRENT_USER, win32::widen(key).c_str());
 }
 
 TEST(Win32Registry, ProfileValuesAsDwordsAndStrings)

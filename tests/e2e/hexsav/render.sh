@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # requires: hexsav shotstat
 # --render writes the frame the saver would draw, without a display: the star by default,
-# the cube when the settings say so, with the shadow and ground when asked.
+# the cube when the settings say so, with the shadow and ground when asked; a stored model
+# that is neither draws the star.
 source "$(dirname "$0")/../lib.sh"
 export LIBGL_ALWAYS_SOFTWARE=1
 saver=$(e2e_bin hexsav)
@@ -37,10 +38,10 @@ status=0
 [ "$status" = 2 ] || e2e_fail "--speed 11 gave $status, not 2"
 [ ! -e "$E2E_TMP/bad.png" ] || e2e_fail "a refused option still rendered"
 
+# A stored model that is neither (an edited file) is the default star.
 printf '[Config]\nModel=4\n' >"$ini"
-status=0
-"$saver" --render "$E2E_TMP/none.png" 2>/dev/null || status=$?
-[ "$status" != 0 ] || e2e_fail "an unknown model rendered"
+"$saver" --render "$E2E_TMP/four.png" --size 320x240 || e2e_fail "a stored Model of 4 did not render"
+cmp -s "$E2E_TMP/four.png" "$E2E_TMP/star.png" || e2e_fail "a stored Model of 4 did not draw the star"
 status=0
 "$saver" --render 2>/dev/null || status=$?
 [ "$status" != 0 ] || e2e_fail "--render without a file was accepted"
