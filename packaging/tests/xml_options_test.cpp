@@ -33,8 +33,25 @@ struct Element {
     std::map<std::string, std::string> attributes;
 };
 
+// The panel savers-add-to-xscreensaver writes for a kvpack saver of the user's own: a
+// here-document in the script, read with each of its $(...) as this name.
+constexpr const char* kKvpackPanel = "kvpack-saver";
+
 std::string ReadDescription(const std::string& name)
 {
+    if (name == kKvpackPanel) {
+        std::ifstream in(SAVERS_ADD_SCRIPT);
+        std::string xml;
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (inside && line == "XML")
+                break;
+            if (inside)
+                xml += line + "\n";
+            inside |= line.ends_with("<<XML");
+        }
+        return std::regex_replace(xml, std::regex(R"(\$\([^()]*\))"), kKvpackPanel);
+    }
     std::ifstream in(std::string(SAVERS_XML_DIR) + "/" + name + ".xml");
     std::stringstream text;
     text << in.rdbuf();
@@ -211,6 +228,7 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
     const Saver savers[] = {
         {"tizmo_32", "TIZMO", Tizmo, tizmo::SettingOptions()},   // its dialog's "TIZMO Screen Saver"
         {"kvsave-sample", "", Kvsave, kvsave::SettingOptions()}, // the scene's title: the e2e test
+        {kKvpackPanel, "", Kvsave, kvsave::SettingOptions()},
         {"hexsav", res::kAppTitle, Hexsav, SettingOptions()},
         {"reelix", "Reelix", Reelix, reelix::SettingOptions()},
     };
@@ -282,6 +300,7 @@ struct Panel {
 const Panel kPanels[] = {
     {"tizmo_32", tizmo::SettingOptions(), TizmoRead},
     {"kvsave-sample", kvsave::SettingOptions(), KvsaveRead},
+    {kKvpackPanel, kvsave::SettingOptions(), KvsaveRead},
     {"hexsav", SettingOptions(), HexsavRead},
     {"reelix", reelix::SettingOptions(), ReelixRead},
 };
