@@ -76,16 +76,14 @@ public:
     // cannot be opened. nPeerPort is where the neighbours listen (the same port, but for
     // tests); lookup turns their names into addresses (a stand-in in tests).
     static std::unique_ptr<CHandoffSocket> Create(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
-                                                  uint16_t nPort,
-                                                  uint16_t nPeerPort, std::string* pError,
+                                                  uint16_t nPort, uint16_t nPeerPort, std::string* pError,
                                                   platform::Resolver::Lookup lookup = platform::resolve_ipv4);
     // Meets the other copies of the channel strGroup, this one's window at `place`. It
     // becomes the holder, or a member of the holder that is there; when the holder ends,
     // the others race for its place, and the winner takes the port.
     static std::unique_ptr<CHandoffSocket> Join(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
-                                                const std::string& strGroup,
-                                                CPlace place, const std::string& strLeft, const std::string& strRight,
-                                                uint16_t nPort, uint16_t nPeerPort,
+                                                const std::string& strGroup, CPlace place, const std::string& strLeft,
+                                                const std::string& strRight, uint16_t nPort, uint16_t nPeerPort,
                                                 platform::Resolver::Lookup lookup = platform::resolve_ipv4);
     ~CHandoffSocket();
 

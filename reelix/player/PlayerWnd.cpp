@@ -98,7 +98,8 @@ void CPlayerWnd::Stop()
 
 CStepRules CPlayerWnd::Rules() const
 {
-    return {m_globals.g_bAway, m_globals.g_bBouncing, m_globals.g_bAutoReverse, m_animation.FrameCount(), m_animation.PingPong()};
+    return {m_globals.g_bAway, m_globals.g_bBouncing, m_globals.g_bAutoReverse, m_animation.FrameCount(),
+            m_animation.PingPong()};
 }
 
 void CPlayerWnd::Step()

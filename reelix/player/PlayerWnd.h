@@ -52,7 +52,8 @@ public:
     // side: kind 1 (enter at the right edge) on the rightmost, kind 2 on the leftmost.
     // Moves the picture there (erased where it was) and answers its motion.
     CPlayerMotion& MotionForArrival(int32_t nKind);
-    // The message placed on the motion of MotionForArrival.
+    // For the socket: an offer places the picture on the monitor MotionForArrival picks,
+    // as ReceiveMessage says; the window's place orders the copies on one display.
     CArrival Arrive(const CHandoffMessage& message) override;
     CPlace Place() const override;
     platform::Window* Window() { return m_pWindow.get(); }
