@@ -29,7 +29,6 @@ endif()
 get_filename_component(reelix_sample_name ${REELIX_SAMPLE_RLX} NAME)
 
 add_library(reelix_saver STATIC
-  ${REELIX_DIR}/app/Globals.cpp
   ${REELIX_DIR}/app/Settings.cpp
   ${REELIX_DIR}/app/ConfigDlg.cpp
   ${REELIX_DIR}/app/PlayerApp.cpp

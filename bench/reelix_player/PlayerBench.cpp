@@ -4,7 +4,6 @@
 // rate and the steps per second of Fast mode.
 #include "anim/Animation.h"
 #include "anim/ChunkReader.h"
-#include "app/Globals.h"
 #include "player/PlayerWnd.h"
 
 #include "platform/headless.h"
@@ -33,13 +32,13 @@ void Steps(benchmark::State& state, bool bBouncing, bool bAutoReverse)
     auto animation = LoadSample(state);
     if (!animation)
         return;
-    ResetGlobals();
-    g_bBouncing = bBouncing;
-    g_bAutoReverse = bAutoReverse;
-    g_bFast = true;
+    CGlobals globals;
+    globals.g_bBouncing = bBouncing;
+    globals.g_bAutoReverse = bAutoReverse;
+    globals.g_bFast = true;
     platform::srand15(1);
     platform::HeadlessDisplay display({1920, 1080});
-    CPlayerWnd wnd(display, *animation, {});
+    CPlayerWnd wnd(display, *animation, {}, globals);
     if (!wnd.Start()) {
         state.SkipWithError("no window");
         return;
@@ -50,7 +49,6 @@ void Steps(benchmark::State& state, bool bBouncing, bool bAutoReverse)
     state.counters["interval_ms"] = animation->Interval();
     state.counters["width"] = animation->DisplayWidth();
     state.counters["height"] = animation->DisplayHeight();
-    ResetGlobals();
 }
 
 void BM_StepBouncing(benchmark::State& state) { Steps(state, true, false); }

@@ -1,7 +1,9 @@
-// The XScreenSaver descriptions against the savers' own command lines: every option a
+// The XScreenSaver descriptions and the manual pages against the savers' option tables,
+// which are the one source of their settings (--help prints from them): every option a
 // description can pass (a number at its low, high and default, a boolean set or unset, a
-// select's choice, a file or a text) is one the saver takes with --root; and every
-// setting a saver takes as an option has a control in its description.
+// select's choice, a file or a text) is one the saver takes with --root; every setting a
+// saver takes as an option has a control of its kind in its description; and each manual
+// page's list of settings is the table's, in its order.
 #include "Config.h"
 #include "app/CommandLine.h"
 #include "app/Settings.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,8 +33,25 @@ struct Element {
     std::map<std::string, std::string> attributes;
 };
 
+// The panel savers-add-to-xscreensaver writes for a kvpack saver of the user's own: a
+// here-document in the script, read with each of its $(...) as this name.
+constexpr const char* kKvpackPanel = "kvpack-saver";
+
 std::string ReadDescription(const std::string& name)
 {
+    if (name == kKvpackPanel) {
+        std::ifstream in(SAVERS_ADD_SCRIPT);
+        std::string xml;
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (inside && line == "XML")
+                break;
+            if (inside)
+                xml += line + "\n";
+            inside |= line.ends_with("<<XML");
+        }
+        return std::regex_replace(xml, std::regex(R"(\$\([^()]*\))"), kKvpackPanel);
+    }
     std::ifstream in(std::string(SAVERS_XML_DIR) + "/" + name + ".xml");
     std::stringstream text;
     text << in.rdbuf();
@@ -71,6 +91,12 @@ std::vector<Element> Elements(const std::string& xml)
     return elements;
 }
 
+std::string Attribute(const Element& e, const char* key)
+{
+    auto it = e.attributes.find(key);
+    return it == e.attributes.end() ? std::string() : it->second;
+}
+
 std::vector<std::string> Words(const std::string& text)
 {
     std::vector<std::string> words;
@@ -92,22 +118,18 @@ std::vector<std::vector<std::string>> CommandLines(const std::vector<Element>& e
         lines.push_back(Words(line));
     };
     for (const Element& e : elements) {
-        auto get = [&](const char* key) {
-            auto it = e.attributes.find(key);
-            return it == e.attributes.end() ? std::string() : it->second;
-        };
         if (e.tag == "number") {
-            EXPECT_NE(get("arg").find('%'), std::string::npos) << get("id");
+            EXPECT_NE(Attribute(e, "arg").find('%'), std::string::npos) << Attribute(e, "id");
             for (const char* bound : {"low", "high", "default"})
-                with(get("arg"), get(bound));
+                with(Attribute(e, "arg"), Attribute(e, bound));
         } else if (e.tag == "boolean" || e.tag == "option") {
             for (const char* key : {"arg-set", "arg-unset"})
-                if (!get(key).empty())
-                    with(get(key), "");
+                if (!Attribute(e, key).empty())
+                    with(Attribute(e, key), "");
         } else if (e.tag == "file") {
-            with(get("arg"), "/tmp/picture.dat");
+            with(Attribute(e, "arg"), "/tmp/picture.dat");
         } else if (e.tag == "string") {
-            with(get("arg"), "host.example");
+            with(Attribute(e, "arg"), "host.example");
         }
     }
     return lines;
@@ -162,6 +184,36 @@ std::string Reelix(std::vector<std::string> args)
     return why;
 }
 
+// The controls that pass the option, by tag: a number for a number, a file for a FILE
+// and a string for other text, ticks or a select's options for a flag or a choice.
+// Empty when they are right; else what is wrong.
+std::string ControlProblem(const platform::SettingOption& o, const std::vector<Element>& elements)
+{
+    using Kind = platform::SettingOption::Kind;
+    std::vector<std::string> tags;
+    switch (o.kind) {
+    case Kind::Number: tags = {"number"}; break;
+    case Kind::Text: tags = {o.meta == "FILE" ? "file" : "string"}; break;
+    case Kind::Flag: tags = {"boolean", "option"}; break;
+    case Kind::Choice: tags = {"option"}; break;
+    }
+    const bool takes_value = o.kind == Kind::Number || o.kind == Kind::Text;
+    int controls = 0;
+    for (const Element& e : elements)
+        for (const char* key : {"arg", "arg-set", "arg-unset"}) {
+            const std::string arg = Attribute(e, key);
+            std::vector<std::string> words = Words(arg);
+            if (words.empty() || (words[0] != "--" + o.name && (o.off.empty() || words[0] != "--" + o.off)))
+                continue;
+            ++controls;
+            if (std::find(tags.begin(), tags.end(), e.tag) == tags.end())
+                return "passed by a <" + e.tag + ">, not a <" + tags[0] + ">";
+            if (takes_value && (words.size() != 2 || words[1] != "%"))
+                return "<" + e.tag + "> passes \"" + arg + "\", not \"--" + o.name + " %\"";
+        }
+    return controls ? std::string() : "has no control";
+}
+
 struct Saver {
     const char* description;
     std::string label;   // the saver's own name, as its resources give it
@@ -176,6 +228,7 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
     const Saver savers[] = {
         {"tizmo_32", "TIZMO", Tizmo, tizmo::SettingOptions()},   // its dialog's "TIZMO Screen Saver"
         {"kvsave-sample", "", Kvsave, kvsave::SettingOptions()}, // the scene's title: the e2e test
+        {kKvpackPanel, "", Kvsave, kvsave::SettingOptions()},
         {"hexsav", res::kAppTitle, Hexsav, SettingOptions()},
         {"reelix", "Reelix", Reelix, reelix::SettingOptions()},
     };
@@ -201,12 +254,9 @@ TEST(XmlOptions, EveryOptionOfADescriptionIsTakenBySaver)
             words.insert(words.begin(), "--root");
             EXPECT_EQ(s.parse(words), "") << Join(words);
         }
-        // and the other way round: each setting has its control
-        for (const platform::SettingOption& o : s.table) {
-            bool named = xml.find("\"--" + o.name + " ") != std::string::npos || xml.find("\"--" + o.name + "\"") != std::string::npos
-                || (!o.off.empty() && xml.find("\"--" + o.off + "\"") != std::string::npos);
-            EXPECT_TRUE(named) << "--" << o.name << " has no control";
-        }
+        // and the other way round: each setting has its control, of its kind
+        for (const platform::SettingOption& o : s.table)
+            EXPECT_EQ(ControlProblem(o, elements), "") << "--" << o.name;
     }
 }
 
@@ -250,15 +300,10 @@ struct Panel {
 const Panel kPanels[] = {
     {"tizmo_32", tizmo::SettingOptions(), TizmoRead},
     {"kvsave-sample", kvsave::SettingOptions(), KvsaveRead},
+    {kKvpackPanel, kvsave::SettingOptions(), KvsaveRead},
     {"hexsav", SettingOptions(), HexsavRead},
     {"reelix", reelix::SettingOptions(), ReelixRead},
 };
-
-std::string Attribute(const Element& e, const char* key)
-{
-    auto it = e.attributes.find(key);
-    return it == e.attributes.end() ? std::string() : it->second;
-}
 
 // What XScreenSaver's panel passes when every control shows its default (measured with
 // xscreensaver-settings 6.06): a number at its default, a boolean with both arguments
@@ -344,5 +389,198 @@ TEST(XmlOptions, EveryValueCanBeChosenAndIsPassed)
                 }
             }
         }
+    }
+}
+
+namespace {
+
+// A manual page's list entry: the tag line after .TP and the text below it.
+struct ManEntry {
+    std::string tag;
+    std::string text;
+};
+
+// The .TP entries of each .SS subsection, by its heading.
+std::map<std::string, std::vector<ManEntry>> ManSubsections(const std::string& page)
+{
+    std::ifstream in(std::string(SAVERS_MAN_DIR) + "/" + page);
+    EXPECT_TRUE(in) << page;
+    std::map<std::string, std::vector<ManEntry>> subsections;
+    std::vector<ManEntry>* entries = nullptr;
+    bool tag_next = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH")) {
+            entries = nullptr;
+        } else if (line.starts_with(".SS ")) {
+            entries = &subsections[line.substr(4)];
+        } else if (entries && line == ".TP") {
+            tag_next = true;
+        } else if (entries && tag_next) {
+            entries->push_back({line, ""});
+            tag_next = false;
+        } else if (entries && !entries->empty() && !line.starts_with(".PP")) {
+            entries->back().text += line + "\n";
+        }
+    }
+    return subsections;
+}
+
+// The text of the FILES entry for the settings file (the .ini).
+std::string ManSettingsFile(const std::string& page)
+{
+    std::ifstream in(std::string(SAVERS_MAN_DIR) + "/" + page);
+    std::string text;
+    bool files = false, ini = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(".SH"))
+            files = line == ".SH FILES";
+        else if (files && line.starts_with(".I "))
+            ini = line.ends_with(".ini");
+        else if (files && ini && !line.starts_with("."))
+            text += line + "\n";
+    }
+    return text;
+}
+
+// As roff writes a word: every '-' as "\-".
+std::string Roff(const std::string& word)
+{
+    std::string out;
+    for (char c : word)
+        out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+// The entry's tag as the page writes it, from the table: .BI for an option with a value
+// (its name as --help gives it), .BR for the two words of a flag or the choices.
+std::string ManTag(const platform::SettingOption& o)
+{
+    using Kind = platform::SettingOption::Kind;
+    const std::string option = "\\-\\-" + Roff(o.name);
+    auto value = [&](const char* fallback) { return " \" " + (o.meta.empty() ? fallback : o.meta) + "\""; };
+    switch (o.kind) {
+    case Kind::Flag: return ".BR " + option + " \", \" \\-\\-" + Roff(o.off);
+    case Kind::Number: return ".BI " + option + value("N");
+    case Kind::Text: return ".BI " + option + value("TEXT");
+    case Kind::Choice:
+        if (!o.meta.empty())
+            return ".BI " + option + value("");
+        std::string words;
+        for (const std::string& c : o.choices)
+            words += (words.empty() ? "" : "|") + Roff(c);
+        return ".BR " + option + " \" " + words + "\"";
+    }
+    return {};
+}
+
+// What the entry's text must say: a number's range, or the numbers of the choices when
+// the tag does not list them.
+std::string ManRange(const platform::SettingOption& o)
+{
+    using Kind = platform::SettingOption::Kind;
+    if (o.kind == Kind::Number)
+        return Roff(std::to_string(o.min)) + " to " + Roff(std::to_string(o.max));
+    if (o.kind == Kind::Choice && !o.meta.empty())
+        return "0 to " + std::to_string(o.choices.size() - 1);
+    return {};
+}
+
+// Whether the text has `words`, not as part of a longer word or number ("1 to 100" is
+// not "1 to 10", "Zmin" is not "min").
+bool Says(const std::string& text, const std::string& words)
+{
+    if (words.empty())
+        return true;
+    auto inner = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1)) {
+        const size_t end = at + words.size();
+        if ((at == 0 || !inner(text[at - 1])) && (end == text.size() || !inner(text[end])))
+            return true;
+    }
+    return false;
+}
+
+// What is wrong with a list of the settings file's keys ("[Film] Name; [Config] Bouncing,
+// Fast"): each option's key must be there, after its section's name and before the next
+// one. Empty when all are.
+std::string KeysProblem(std::string text, const platform::SettingOptions& table)
+{
+    for (char& c : text)
+        c = c == '\n' ? ' ' : c;
+    std::string problem;
+    for (const platform::SettingOption& o : table) {
+        const size_t at = text.find("[" + o.section + "]");
+        const size_t end = at == std::string::npos ? at : text.find('[', at + 1);
+        if (at == std::string::npos || !Says(text.substr(at, end - at), o.key))
+            problem += " [" + o.section + "] " + o.key;
+    }
+    return problem.empty() ? problem : "does not name" + problem;
+}
+
+// Where each saver's settings are written down besides its table: its manual page and
+// its row in README's table of settings files.
+struct Documented {
+    const char* page;
+    const char* readme;
+    const platform::SettingOptions& table;
+};
+
+const Documented kDocumented[] = {
+    {"tizmo_32.6", "tizmo_32", tizmo::SettingOptions()},
+    {"kvsave.6", "kvsave", kvsave::SettingOptions()},
+    {"hexsav.6", "hexsav", SettingOptions()},
+    {"reelix.6", "reelix", reelix::SettingOptions()},
+};
+
+} // namespace
+
+// Each manual page has a subsection of OPTIONS that lists the saver's settings: exactly
+// the table's options, in its order, each with its value's name and its range; and its
+// FILES name each one's key in the settings file. A setting added to the table fails
+// here until its page has it.
+TEST(ManOptions, SettingsListIsTheOptionTable)
+{
+    for (const Documented& p : kDocumented) {
+        SCOPED_TRACE(p.page);
+        ASSERT_FALSE(p.table.empty());
+        const std::string first = ManTag(p.table[0]);
+        const std::vector<ManEntry>* list = nullptr;
+        const auto subsections = ManSubsections(p.page);
+        for (const auto& [heading, entries] : subsections)
+            for (const ManEntry& e : entries)
+                if (e.tag == first)
+                    list = &entries;
+        ASSERT_TRUE(list) << "no .SS subsection has the entry " << first;
+        std::string want, have;
+        for (const platform::SettingOption& o : p.table)
+            want += ManTag(o) + "\n";
+        for (const ManEntry& e : *list)
+            have += e.tag + "\n";
+        EXPECT_EQ(have, want);
+        EXPECT_EQ(KeysProblem(ManSettingsFile(p.page), p.table), "") << "FILES";
+        for (const platform::SettingOption& o : p.table)
+            for (const ManEntry& e : *list)
+                if (e.tag == ManTag(o)) {
+                    EXPECT_TRUE(Says(e.text, ManRange(o))) << e.tag << " does not say " << ManRange(o);
+                }
+    }
+}
+
+// README's table of the settings files names every option's key.
+TEST(ReadmeOptions, SettingsFilesNameEveryKey)
+{
+    std::ifstream in(SAVERS_README);
+    std::stringstream readme;
+    readme << in.rdbuf();
+    ASSERT_FALSE(readme.str().empty());
+    for (const Documented& r : kDocumented) {
+        SCOPED_TRACE(r.readme);
+        std::string row;
+        std::istringstream lines(readme.str());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(std::string("| ") + r.readme + " |") && line.find(".ini`") != std::string::npos)
+                row = line;
+        ASSERT_FALSE(row.empty()) << "no row \"| " << r.readme << " | ....ini`\" in README.md";
+        EXPECT_EQ(KeysProblem(row, r.table), "");
     }
 }

@@ -4,7 +4,6 @@
 #include "anim/ChunkReader.h"
 #include "app/CommandLine.h"
 #include "app/ConfigDlg.h"
-#include "app/Globals.h"
 #include "net/HandoffSocket.h"
 #include "player/PlayerWnd.h"
 
@@ -46,7 +45,7 @@ CPlayerApp::~CPlayerApp()
 void CPlayerApp::ExitInstance()
 {
     m_pMainWnd.reset();
-    g_pSocket.reset();
+    m_globals.g_pSocket.reset();
 }
 
 namespace {
@@ -127,20 +126,20 @@ bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std
 bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& window_spec,
                             const CSettings& settings, std::string* pError)
 {
-    g_bBouncing = settings.bBouncing != 0;
-    g_bFast = settings.bFast != 0;
-    g_bAutoReverse = settings.bAutoReverse != 0;
+    m_globals.g_bBouncing = settings.bBouncing != 0;
+    m_globals.g_bFast = settings.bFast != 0;
+    m_globals.g_bAutoReverse = settings.bAutoReverse != 0;
 
     platform::srand15(platform::fresh_seed());
 
-    m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, window_spec);
+    m_pMainWnd = std::make_unique<CPlayerWnd>(display, *m_pAnimation, window_spec, m_globals);
     if (!m_pMainWnd->Start(pError)) {
         m_pMainWnd.reset();
         return false;
     }
     // The copies on one display (one per monitor under XScreenSaver) meet by its name.
     const std::string strGroup = display.name().empty() ? std::string() : "reelix " + display.name();
-    SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort,
+    SetupHandoff(m_globals, display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort,
                  platform::resolve_ipv4, strGroup);
     display.loop().set_idle([this] { return OnIdle(); });
     return true;

@@ -4,6 +4,7 @@
 // mode.
 
 #include "app/Settings.h"
+#include "state/Globals.h"
 
 #include "platform/time.h"
 #include "platform/window.h"
@@ -45,12 +46,14 @@ public:
 
     CAnimation* Animation() { return m_pAnimation.get(); }
     CPlayerWnd* MainWnd() { return m_pMainWnd.get(); }
+    CGlobals& Globals() { return m_globals; }
 
     // For tests: the ports the socket binds and sends to.
     uint16_t m_nPort;
     uint16_t m_nPeerPort;
 
 private:
+    CGlobals m_globals; // outlives the window and the socket, which use it
     std::unique_ptr<CAnimation> m_pAnimation;
     std::unique_ptr<CPlayerWnd> m_pMainWnd;
 };

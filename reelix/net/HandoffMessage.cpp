@@ -1,7 +1,5 @@
 #include "net/HandoffMessage.h"
 
-#include "player/Motion.h"
-
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -70,6 +68,15 @@ double PositionFromCode(int32_t nCode, int nMaxY)
     return nProduct / 65536.0;
 }
 
+int NormaliseHeading(long long nHeading)
+{
+    if (nHeading > 180)
+        nHeading -= 360 * ((nHeading + 179) / 360);
+    else if (nHeading < -180)
+        nHeading += 360 * ((179 - nHeading) / 360);
+    return int(nHeading);
+}
+
 CHandoffMessage MakeHandoff(int32_t nKind, double y, int nMaxY, int nHeading)
 {
     return {nKind, PositionCode(y, nMaxY), -nHeading};
@@ -96,7 +103,7 @@ CArrival ReceiveMessage(const CHandoffMessage& message, int nMaxX, int nMaxY)
     arrival.y = PositionFromCode(message.nPosition, nMaxY);
     long long nHeading = -static_cast<long long>(message.nHeading);
     if (std::llabs(nHeading) > kHeadingBound)
-        nHeading = CPlayerMotion::NormaliseHeading(nHeading);
+        nHeading = NormaliseHeading(nHeading);
     arrival.nHeading = int(nHeading);
     arrival.reply = message;
     arrival.reply.nKind = kKindAck;

@@ -40,6 +40,9 @@ int32_t PositionCode(double y, int nMaxY);
 // The receiver's y for a code: the same relative height on its own screen.
 double PositionFromCode(int32_t nCode, int nMaxY);
 
+// Brings a heading into -180 ... 180: the motion's step and an arrival both use it.
+int NormaliseHeading(long long nHeading);
+
 // The offer made at an edge: kind 1 at the left edge, 2 at the right.
 CHandoffMessage MakeHandoff(int32_t nKind, double y, int nMaxY, int nHeading);
 // The message a stopping saver leaves: to the left neighbour when there is one, entering

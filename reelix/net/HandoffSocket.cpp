@@ -1,8 +1,5 @@
 #include "net/HandoffSocket.h"
 
-#include "app/Globals.h"
-#include "player/PlayerWnd.h"
-
 #include "platform/time.h"
 
 #include <cstdio>
@@ -65,33 +62,36 @@ bool SameHost(const std::optional<platform::SocketAddress>& neighbour, const pla
 
 } // namespace
 
-CHandoffSocket::CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort, uint16_t nPeerPort,
-                               platform::Resolver::Lookup lookup)
+CHandoffSocket::CHandoffSocket(platform::Loop& loop, CGlobals& globals, CHandoffView* pView, uint16_t nPort,
+                               uint16_t nPeerPort, platform::Resolver::Lookup lookup)
     : m_loop(loop)
-    , m_pWnd(pWnd)
+    , m_globals(globals)
+    , m_pView(pView)
     , m_nPort(nPort)
     , m_nPeerPort(nPeerPort)
     , m_resolver(loop, std::move(lookup))
 {
 }
 
-std::unique_ptr<CHandoffSocket> CHandoffSocket::Create(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort,
-                                                       uint16_t nPeerPort, std::string* pError,
+std::unique_ptr<CHandoffSocket> CHandoffSocket::Create(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
+                                                       uint16_t nPort, uint16_t nPeerPort, std::string* pError,
                                                        platform::Resolver::Lookup lookup)
 {
-    std::unique_ptr<CHandoffSocket> socket(new CHandoffSocket(loop, pWnd, nPort, nPeerPort, std::move(lookup)));
+    std::unique_ptr<CHandoffSocket> socket(
+        new CHandoffSocket(loop, globals, pView, nPort, nPeerPort, std::move(lookup)));
     socket->m_bHolder = true;
     if (!socket->OpenPort(pError))
         return nullptr;
     return socket;
 }
 
-std::unique_ptr<CHandoffSocket> CHandoffSocket::Join(platform::Loop& loop, CPlayerWnd* pWnd,
+std::unique_ptr<CHandoffSocket> CHandoffSocket::Join(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
                                                      const std::string& strGroup, CPlace place,
                                                      const std::string& strLeft, const std::string& strRight,
                                                      uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup)
 {
-    std::unique_ptr<CHandoffSocket> socket(new CHandoffSocket(loop, pWnd, nPort, nPeerPort, std::move(lookup)));
+    std::unique_ptr<CHandoffSocket> socket(
+        new CHandoffSocket(loop, globals, pView, nPort, nPeerPort, std::move(lookup)));
     socket->m_strGroup = strGroup;
     socket->m_place = place;
     socket->SetNeighbours(strLeft, strRight);
@@ -413,19 +413,15 @@ void CHandoffSocket::OnReceive()
 
 void CHandoffSocket::OnMessage(ESide side, const CHandoffMessage& message)
 {
-    if (!m_pWnd)
+    if (!m_pView)
         return;
-    CPlayerMotion& motion = m_pWnd->MotionForArrival(message.nKind);
-    CArrival arrival = ReceiveMessage(message, motion.m_nMaxX, motion.m_nMaxY);
+    CArrival arrival = m_pView->Arrive(message);
     switch (arrival.action) {
     case CArrival::EAction::Away:
-        g_bAway = true;
+        m_globals.g_bAway = true;
         break;
     case CArrival::EAction::Enter:
-        g_bAway = false;
-        motion.m_x = arrival.x;
-        motion.m_y = arrival.y;
-        motion.m_nHeading = arrival.nHeading;
+        m_globals.g_bAway = false;
         Send(side, arrival.reply);
         break;
     case CArrival::EAction::None:
@@ -433,42 +429,40 @@ void CHandoffSocket::OnMessage(ESide side, const CHandoffMessage& message)
     }
 }
 
-void SetupHandoff(platform::Loop& loop, CPlayerWnd& wnd, const std::string& strLeft, const std::string& strRight,
-                  uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup, const std::string& strGroup)
+void SetupHandoff(CGlobals& globals, platform::Loop& loop, CHandoffView& view, const std::string& strLeft,
+                  const std::string& strRight, uint16_t nPort, uint16_t nPeerPort, platform::Resolver::Lookup lookup,
+                  const std::string& strGroup)
 {
     if (strGroup.empty()) {
         std::string error;
-        g_pSocket = CHandoffSocket::Create(loop, &wnd, nPort, nPeerPort, &error, std::move(lookup));
-        if (!g_pSocket) {
+        globals.g_pSocket = CHandoffSocket::Create(loop, globals, &view, nPort, nPeerPort, &error, std::move(lookup));
+        if (!globals.g_pSocket) {
             if (!strLeft.empty() || !strRight.empty())
                 std::fprintf(stderr, "reelix: no network hand-off (%s); running alone\n", error.c_str());
             return;
         }
     } else {
-        platform::Point origin = wnd.Window() ? wnd.Window()->screen_origin() : platform::Point {};
-        g_pSocket = CHandoffSocket::Join(loop, &wnd, strGroup, CPlace {origin.x, origin.y}, strLeft, strRight,
-                                         nPort, nPeerPort, std::move(lookup));
+        globals.g_pSocket = CHandoffSocket::Join(loop, globals, &view, strGroup, view.Place(), strLeft, strRight,
+                                                 nPort, nPeerPort, std::move(lookup));
     }
-    g_strLeft = strLeft;
-    g_strRight = strRight;
+    globals.g_strLeft = strLeft;
+    globals.g_strRight = strRight;
     if (strGroup.empty())
-        g_pSocket->SetNeighbours(strLeft, strRight);
+        globals.g_pSocket->SetNeighbours(strLeft, strRight);
 }
 
-void SendHandoff(EEdge edge, const CPlayerMotion& motion)
+void SendHandoff(CGlobals& globals, ESide side, const CHandoffMessage& offer)
 {
-    const ESide side = edge == EEdge::Left ? ESide::Left : ESide::Right;
-    if (!g_pSocket || !g_pSocket->HasNeighbour(side))
+    if (!globals.g_pSocket || !globals.g_pSocket->HasNeighbour(side))
         return;
-    g_pSocket->Send(side, MakeHandoff(side == ESide::Left ? kKindEnterRight : kKindEnterLeft, motion.m_y,
-                                      motion.m_nMaxY, motion.m_nHeading));
+    globals.g_pSocket->Send(side, offer);
 }
 
-void SendParting()
+void SendParting(CGlobals& globals)
 {
-    if (!g_pSocket || g_bAway)
+    if (!globals.g_pSocket || globals.g_bAway)
         return;
-    g_pSocket->SendParting();
+    globals.g_pSocket->SendParting();
 }
 
 } // namespace reelix

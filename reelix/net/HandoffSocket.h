@@ -4,7 +4,7 @@
 
 #include "net/HandoffMessage.h"
 #include "net/HandoffRouter.h"
-#include "player/Motion.h"
+#include "state/Globals.h"
 
 #include "platform/local_channel.h"
 #include "platform/loop.h"
@@ -18,7 +18,16 @@
 
 namespace reelix {
 
-class CPlayerWnd;
+// The window that shows the picture (the player's), as the hand-off sees it.
+class CHandoffView {
+public:
+    virtual ~CHandoffView() = default;
+    // A message from a neighbour: an offer (kind 1 or 2) brings the picture in on the
+    // outermost monitor on its side, placed as ReceiveMessage says. Returns what to do.
+    virtual CArrival Arrive(const CHandoffMessage& message) = 0;
+    // Where the window sits on the screen, which orders the copies on one display.
+    virtual CPlace Place() const = 0;
+};
 
 // A neighbour by name. A dotted address is known at once; a name is looked up off the
 // loop thread at set-up and, while it does not resolve, again at most every kRetryMs
@@ -66,15 +75,15 @@ public:
     // The holder of the port with no local channel. Null, with the reason, when the port
     // cannot be opened. nPeerPort is where the neighbours listen (the same port, but for
     // tests); lookup turns their names into addresses (a stand-in in tests).
-    static std::unique_ptr<CHandoffSocket> Create(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort,
-                                                  uint16_t nPeerPort, std::string* pError,
+    static std::unique_ptr<CHandoffSocket> Create(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
+                                                  uint16_t nPort, uint16_t nPeerPort, std::string* pError,
                                                   platform::Resolver::Lookup lookup = platform::resolve_ipv4);
     // Meets the other copies of the channel strGroup, this one's window at `place`. It
     // becomes the holder, or a member of the holder that is there; when the holder ends,
     // the others race for its place, and the winner takes the port.
-    static std::unique_ptr<CHandoffSocket> Join(platform::Loop& loop, CPlayerWnd* pWnd, const std::string& strGroup,
-                                                CPlace place, const std::string& strLeft, const std::string& strRight,
-                                                uint16_t nPort, uint16_t nPeerPort,
+    static std::unique_ptr<CHandoffSocket> Join(platform::Loop& loop, CGlobals& globals, CHandoffView* pView,
+                                                const std::string& strGroup, CPlace place, const std::string& strLeft,
+                                                const std::string& strRight, uint16_t nPort, uint16_t nPeerPort,
                                                 platform::Resolver::Lookup lookup = platform::resolve_ipv4);
     ~CHandoffSocket();
 
@@ -99,7 +108,7 @@ public:
     void OnReceive();
 
 private:
-    CHandoffSocket(platform::Loop& loop, CPlayerWnd* pWnd, uint16_t nPort, uint16_t nPeerPort,
+    CHandoffSocket(platform::Loop& loop, CGlobals& globals, CHandoffView* pView, uint16_t nPort, uint16_t nPeerPort,
                    platform::Resolver::Lookup lookup);
     // Becomes the holder, or joins the one there; else tries again soon.
     void Attach();
@@ -121,7 +130,8 @@ private:
     void SendPacket(const CGroupPacket& packet);
 
     platform::Loop& m_loop;
-    CPlayerWnd* m_pWnd; // not owned
+    CGlobals& m_globals;
+    CHandoffView* m_pView; // not owned
     uint16_t m_nPort, m_nPeerPort;
     platform::Resolver m_resolver;
     CNeighbour m_left {m_resolver}, m_right {m_resolver};
@@ -153,16 +163,16 @@ private:
     bool m_bLeft = false, m_bRight = false;
 };
 
-// Sets up g_pSocket for the window and reads the neighbours from the settings. With a
-// group name (the display's) the copies on that display meet and share the port;
+// Sets up globals.g_pSocket for the view and reads the neighbours from the settings. With
+// a group name (the display's) the copies on that display meet and share the port;
 // without one, a saver that cannot open the port runs alone (the reason goes to stderr).
-void SetupHandoff(platform::Loop& loop, CPlayerWnd& wnd, const std::string& strLeft,
+void SetupHandoff(CGlobals& globals, platform::Loop& loop, CHandoffView& view, const std::string& strLeft,
                   const std::string& strRight, uint16_t nPort = kHandoffPort, uint16_t nPeerPort = kHandoffPort,
                   platform::Resolver::Lookup lookup = platform::resolve_ipv4, const std::string& strGroup = {});
 
 // The offer at a left or right edge, when there is a socket and a neighbour on that side.
-void SendHandoff(EEdge edge, const CPlayerMotion& motion);
+void SendHandoff(CGlobals& globals, ESide side, const CHandoffMessage& offer);
 // What a stopping saver leaves behind for a neighbour, unless its picture is away.
-void SendParting();
+void SendParting(CGlobals& globals);
 
 } // namespace reelix

@@ -1,6 +1,7 @@
 #include "player/Motion.h"
 
 #include "anim/Animation.h"
+#include "net/HandoffMessage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +25,6 @@ void CPlayerMotion::Start(int nScreenWidth, int nScreenHeight, int nDisplayWidth
     m_bDrawn = true;
     m_bPrevDrawn = false;
     m_bMirrored = false;
-}
-
-int CPlayerMotion::NormaliseHeading(long long nHeading)
-{
-    if (nHeading > 180)
-        nHeading -= 360 * ((nHeading + 179) / 360);
-    else if (nHeading < -180)
-        nHeading += 360 * ((179 - nHeading) / 360);
-    return int(nHeading);
 }
 
 void CPlayerMotion::Step(const CStepRules& rules, const Rand& rand, const EdgeHook& edge)

@@ -39,9 +39,6 @@ public:
 
     void Step(const CStepRules& rules, const Rand& rand, const EdgeHook& edge = {});
 
-    // Brings a heading into -180 ... 180 the way the step does.
-    static int NormaliseHeading(long long nHeading);
-
     int m_nMaxX = 0, m_nMaxY = 0;
     double m_x = 0, m_y = 0;
     int m_nHeading = 0;

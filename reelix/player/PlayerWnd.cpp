@@ -1,8 +1,6 @@
 #include "player/PlayerWnd.h"
 
 #include "anim/Animation.h"
-#include "app/Globals.h"
-#include "net/HandoffSocket.h"
 
 #include "platform/monitors.h"
 #include "platform/rand15.h"
@@ -28,8 +26,10 @@ platform::Rect ToRect(const RECT& r)
 
 } // namespace
 
-CPlayerWnd::CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec)
+CPlayerWnd::CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec,
+                       CGlobals& globals)
     : m_display(display)
+    , m_globals(globals)
     , m_animation(animation)
     , m_spec(std::move(window_spec))
     , m_motion(Rand)
@@ -81,24 +81,25 @@ bool CPlayerWnd::Start(std::string* pError)
 
 bool CPlayerWnd::StepsFromIdle() const
 {
-    return g_bFast || m_animation.Interval() == 0;
+    return m_globals.g_bFast || m_animation.Interval() == 0;
 }
 
 void CPlayerWnd::Stop()
 {
-    SendParting();
+    SendParting(m_globals);
     if (m_nTimer) {
         m_display.loop().stop_timer(*m_nTimer);
         m_nTimer.reset();
     }
     m_pSelector.reset();
     m_bStopped = true;
-    g_pSocket.reset();
+    m_globals.g_pSocket.reset();
 }
 
 CStepRules CPlayerWnd::Rules() const
 {
-    return {g_bAway, g_bBouncing, g_bAutoReverse, m_animation.FrameCount(), m_animation.PingPong()};
+    return {m_globals.g_bAway, m_globals.g_bBouncing, m_globals.g_bAutoReverse, m_animation.FrameCount(),
+            m_animation.PingPong()};
 }
 
 void CPlayerWnd::Step()
@@ -110,13 +111,13 @@ void CPlayerWnd::Step()
 void CPlayerWnd::OnEdge(EEdge edge)
 {
     const bool bLeft = edge == EEdge::Left;
+    const CHandoffMessage offer =
+        MakeHandoff(bLeft ? kKindEnterRight : kKindEnterLeft, m_motion.m_y, m_motion.m_nMaxY, m_motion.m_nHeading);
     if (bLeft ? m_nView > 0 : m_nView + 1 < ViewCount()) {
-        m_handOver = CLocalHandoff {bLeft ? m_nView - 1 : m_nView + 1,
-                                    MakeHandoff(bLeft ? kKindEnterRight : kKindEnterLeft, m_motion.m_y,
-                                                m_motion.m_nMaxY, m_motion.m_nHeading)};
+        m_handOver = CLocalHandoff {bLeft ? m_nView - 1 : m_nView + 1, offer};
         return;
     }
-    SendHandoff(edge, m_motion);
+    SendHandoff(m_globals, bLeft ? ESide::Left : ESide::Right, offer);
 }
 
 void CPlayerWnd::HandOver()
@@ -170,6 +171,24 @@ CPlayerMotion& CPlayerWnd::MotionForArrival(int32_t nKind)
     // The caller places it from the message, as on a machine with one monitor.
     EnterView(nTo, CHandoffMessage {nKind, 32768, 0});
     return m_motion;
+}
+
+CArrival CPlayerWnd::Arrive(const CHandoffMessage& message)
+{
+    CPlayerMotion& motion = MotionForArrival(message.nKind);
+    CArrival arrival = ReceiveMessage(message, motion.m_nMaxX, motion.m_nMaxY);
+    if (arrival.action == CArrival::EAction::Enter) {
+        motion.m_x = arrival.x;
+        motion.m_y = arrival.y;
+        motion.m_nHeading = arrival.nHeading;
+    }
+    return arrival;
+}
+
+CPlace CPlayerWnd::Place() const
+{
+    platform::Point origin = m_pWindow ? m_pWindow->screen_origin() : platform::Point {};
+    return {origin.x, origin.y};
 }
 
 void CPlayerWnd::Draw()

@@ -4,7 +4,9 @@
 
 #include "gfx/ColourPalette.h"
 #include "net/HandoffMessage.h"
+#include "net/HandoffSocket.h"
 #include "player/Motion.h"
+#include "state/Globals.h"
 
 #include "platform/image.h"
 #include "platform/loop.h"
@@ -18,13 +20,15 @@ namespace reelix {
 
 class CAnimation;
 
-class CPlayerWnd {
+class CPlayerWnd : public CHandoffView {
 public:
     static constexpr int kTimerId = 42;
 
     // Draws the initial heading from the program's generator; seed it first.
-    CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec);
-    ~CPlayerWnd();
+    // Reads and writes the program's globals (owned by the caller) while it runs.
+    CPlayerWnd(platform::Display& display, CAnimation& animation, platform::WindowSpec window_spec,
+               CGlobals& globals);
+    ~CPlayerWnd() override;
     CPlayerWnd(const CPlayerWnd&) = delete;
     CPlayerWnd& operator=(const CPlayerWnd&) = delete;
 
@@ -48,6 +52,10 @@ public:
     // side: kind 1 (enter at the right edge) on the rightmost, kind 2 on the leftmost.
     // Moves the picture there (erased where it was) and answers its motion.
     CPlayerMotion& MotionForArrival(int32_t nKind);
+    // For the socket: an offer places the picture on the monitor MotionForArrival picks,
+    // as ReceiveMessage says; the window's place orders the copies on one display.
+    CArrival Arrive(const CHandoffMessage& message) override;
+    CPlace Place() const override;
     platform::Window* Window() { return m_pWindow.get(); }
     // The monitors of a full-screen window are neighbours, left to right; the picture is
     // on one of them at a time. Elsewhere the window is the one view.
@@ -76,6 +84,7 @@ private:
     CStepRules Rules() const;
 
     platform::Display& m_display;
+    CGlobals& m_globals;
     CAnimation& m_animation;
     platform::WindowSpec m_spec;
     std::unique_ptr<platform::Window> m_pWindow;

@@ -1,5 +1,4 @@
 #include "app/ConfigDlg.h"
-#include "app/Globals.h"
 #include "app/PlayerApp.h"
 #include "app/Settings.h"
 
@@ -258,7 +257,6 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
 {
     TempDir dir;
     WriteFile(dir.path / "own.rlx", Animation(50, 40));
-    ResetGlobals();
     platform::HeadlessDisplay display({400, 300});
     CPlayerApp app;
     app.m_nPort = 0; // a port the system chooses
@@ -267,14 +265,13 @@ TEST(PlayerApp, StartsTheSaverWithTheSettings)
     settings.bFast = 1;
     settings.bBouncing = 1;
     ASSERT_TRUE(app.StartSaver(display, {}, settings, nullptr));
-    EXPECT_TRUE(g_bFast);
-    EXPECT_TRUE(g_bBouncing);
+    EXPECT_TRUE(app.Globals().g_bFast);
+    EXPECT_TRUE(app.Globals().g_bBouncing);
     EXPECT_FALSE(app.MainWnd()->TimerRunning());
-    EXPECT_TRUE(g_pSocket);
+    EXPECT_TRUE(app.Globals().g_pSocket);
     int frame = app.MainWnd()->Motion().m_nFrame;
     EXPECT_EQ(app.OnIdle(), 0); // steps at once again
     EXPECT_NE(app.MainWnd()->Motion().m_nFrame, frame);
-    ResetGlobals();
 }
 
 // A file that asks for more frames than a millisecond holds plays at the fastest step
@@ -287,7 +284,6 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
     for (const Case& c : cases) {
         TempDir dir;
         WriteFile(dir.path / "own.rlx", Animation(50, 40, c.nFps));
-        ResetGlobals();
         platform::HeadlessDisplay display({400, 300});
         CPlayerApp app;
         app.m_nPort = 0; // a port the system chooses
@@ -300,7 +296,6 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
         EXPECT_EQ(app.OnIdle(), c.bIdle ? 0 : platform::Loop::kNoIdleWish) << c.nFps << " fps, Fast " << c.bFast;
         EXPECT_EQ(app.MainWnd()->Motion().m_nFrame != frame, c.bIdle);
         app.ExitInstance();
-        ResetGlobals();
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include "anim/Animation.h"
 #include "anim/AnimationWriter.h"
-#include "app/Globals.h"
 #include "player/PlayerWnd.h"
 
 #include "platform/headless.h"
@@ -101,14 +100,14 @@ struct SocketTest : ::testing::Test {
     uint16_t nPeerPort = 0;
     platform::HeadlessDisplay display {{320, 240}};
     std::unique_ptr<CAnimation> animation = SmallAnimation();
+    CGlobals globals; // the socket's is closed after the window, before the display
     std::unique_ptr<CPlayerWnd> wnd;
     std::unique_ptr<platform::UdpSocket> peer;
 
     SocketTest()
     {
-        ResetGlobals();
-        g_bBouncing = true;
-        g_bFast = true; // no timer: only the test's own Draw calls move the picture
+        globals.g_bBouncing = true;
+        globals.g_bFast = true; // no timer: only the test's own Draw calls move the picture
         platform::srand15(3);
         std::string error;
         peer = platform::UdpSocket::open(0, &error);
@@ -116,21 +115,21 @@ struct SocketTest : ::testing::Test {
         if (peer)
             nPeerPort = peer->local_port();
         platform::WindowSpec window_spec;
-        wnd = std::make_unique<CPlayerWnd>(display, *animation, window_spec);
+        wnd = std::make_unique<CPlayerWnd>(display, *animation, window_spec, globals);
         EXPECT_TRUE(wnd->Start());
     }
     ~SocketTest() override
     {
         wnd.reset();
-        ResetGlobals();
+        globals.g_pSocket.reset();
     }
 
     void Connect(const std::string& left, const std::string& right,
                  platform::Resolver::Lookup lookup = platform::resolve_ipv4)
     {
-        SetupHandoff(display.loop(), *wnd, left, right, 0, nPeerPort, std::move(lookup));
-        ASSERT_TRUE(g_pSocket);
-        nSaverPort = g_pSocket->LocalPort();
+        SetupHandoff(globals, display.loop(), *wnd, left, right, 0, nPeerPort, std::move(lookup));
+        ASSERT_TRUE(globals.g_pSocket);
+        nSaverPort = globals.g_pSocket->LocalPort();
     }
     // Pumps the loop until pred holds (at most 5 s).
     template <class Pred> bool PumpUntil(Pred pred)
@@ -206,10 +205,10 @@ TEST_F(SocketTest, NoOfferToASideWithoutNeighbour)
 TEST_F(SocketTest, ArrivalTakesOverThePictureAndIsAcknowledged)
 {
     Connect("127.0.0.1", "");
-    g_bAway = true;
+    globals.g_bAway = true;
     SendToSaver(CHandoffMessage {kKindEnterRight, 32767, -185});
     CPlayerMotion& m = wnd->Motion();
-    EXPECT_FALSE(g_bAway);
+    EXPECT_FALSE(globals.g_bAway);
     EXPECT_EQ(m.m_x, m.m_nMaxX - 1);
     EXPECT_NEAR(m.m_y, m.m_nMaxY / 2.0, 0.01);
     EXPECT_EQ(m.m_nHeading, 185);
@@ -227,7 +226,7 @@ TEST_F(SocketTest, CrossedOffersLeaveThePictureOnScreen)
     struct Case { const char* left; EEdge next; } cases[] = {{"", EEdge::Right}, {"127.0.0.1", EEdge::Left}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.left);
-        g_bAway = false;
+        globals.g_bAway = false;
         Connect(c.left, "127.0.0.1");
         CPlayerMotion& m = wnd->Motion();
         auto offerAt = [&](EEdge edge) {
@@ -244,14 +243,14 @@ TEST_F(SocketTest, CrossedOffersLeaveThePictureOnScreen)
         ASSERT_TRUE(ack);
         EXPECT_EQ(ack->nKind, kKindAck);
         SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading}); // its answer to ours
-        EXPECT_FALSE(g_bAway);
+        EXPECT_FALSE(globals.g_bAway);
 
         // The next offer is acknowledged as usual.
         offer = offerAt(c.next);
         ASSERT_TRUE(offer);
         SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
-        EXPECT_TRUE(g_bAway);
-        g_pSocket.reset();
+        EXPECT_TRUE(globals.g_bAway);
+        globals.g_pSocket.reset();
     }
 }
 
@@ -261,15 +260,15 @@ TEST_F(SocketTest, OnlyTheAnswerToTheOutstandingOfferSendsThePictureAway)
 {
     Connect("127.0.0.1", "");
     SendToSaver(CHandoffMessage {kKindAck, 1, 2});
-    EXPECT_FALSE(g_bAway) << "no offer yet";
+    EXPECT_FALSE(globals.g_bAway) << "no offer yet";
     ToLeftEdge();
     wnd->Draw();
     auto offer = Received();
     ASSERT_TRUE(offer);
     SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading + 1});
-    EXPECT_FALSE(g_bAway) << "other fields";
+    EXPECT_FALSE(globals.g_bAway) << "other fields";
     SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
-    EXPECT_TRUE(g_bAway);
+    EXPECT_TRUE(globals.g_bAway);
     EXPECT_FALSE(Received());
 }
 
@@ -281,7 +280,7 @@ TEST_F(SocketTest, ShortDatagramsAndStrangersChangeNothing)
         {"127.0.0.2", {1, 0, 0, 0, 0xff, 0x7f, 0, 0, 0, 0, 0, 0}},     // from a third address
     };
     for (const Case& c : cases) {
-        g_pSocket.reset();
+        globals.g_pSocket.reset();
         Connect(c.left, "");
         CPlayerMotion& m = wnd->Motion();
         m.m_x = 50;
@@ -291,7 +290,7 @@ TEST_F(SocketTest, ShortDatagramsAndStrangersChangeNothing)
         EXPECT_EQ(m.m_x, 50) << c.left << " " << c.bytes.size();
         EXPECT_EQ(m.m_y, 60);
         EXPECT_EQ(m.m_nHeading, 33);
-        EXPECT_FALSE(g_bAway);
+        EXPECT_FALSE(globals.g_bAway);
         EXPECT_FALSE(Received()) << "no reply";
     }
 }
@@ -300,7 +299,7 @@ TEST_F(SocketTest, StoppingHandsThePictureOn)
 {
     Connect("", "127.0.0.1");
     wnd->Stop();
-    EXPECT_FALSE(g_pSocket);
+    EXPECT_FALSE(globals.g_pSocket);
     auto parting = Received();
     ASSERT_TRUE(parting);
     EXPECT_EQ(*parting, (CHandoffMessage {kKindEnterLeft, 32768, 0}));
@@ -309,16 +308,16 @@ TEST_F(SocketTest, StoppingHandsThePictureOn)
 TEST_F(SocketTest, StoppingWhileAwaySendsNothing)
 {
     Connect("", "127.0.0.1");
-    g_bAway = true;
+    globals.g_bAway = true;
     wnd->Stop();
     EXPECT_FALSE(Received());
 }
 
 TEST_F(SocketTest, PortInUseMeansNoNetwork)
 {
-    SetupHandoff(display.loop(), *wnd, "127.0.0.1", "", nPeerPort, nPeerPort);
-    EXPECT_FALSE(g_pSocket);
-    EXPECT_TRUE(g_strLeft.empty());
+    SetupHandoff(globals, display.loop(), *wnd, "127.0.0.1", "", nPeerPort, nPeerPort);
+    EXPECT_FALSE(globals.g_pSocket);
+    EXPECT_TRUE(globals.g_strLeft.empty());
 }
 
 // A name server that does not answer holds nothing up: steps, offers, datagrams and the
@@ -338,10 +337,10 @@ TEST_F(SocketTest, NameLookupsNeverHoldTheLoop)
     wnd->Draw();
     EXPECT_EQ(m.m_x, 0) << "bounces";
     SendToSaver(CHandoffMessage {kKindAck, 1, 2});
-    EXPECT_FALSE(g_bAway) << "no address yet: nobody is the neighbour";
+    EXPECT_FALSE(globals.g_bAway) << "no address yet: nobody is the neighbour";
     EXPECT_EQ(dns.Asked(), 1) << "one lookup at a time";
     wnd->Stop();
-    EXPECT_FALSE(g_pSocket);
+    EXPECT_FALSE(globals.g_pSocket);
     EXPECT_EQ(dns.Answered(), 0) << "nothing waited for the name server";
     EXPECT_FALSE(Received()) << "no address known: no parting message";
 
@@ -356,8 +355,8 @@ TEST_F(SocketTest, ALookedUpNeighbourGetsOffersAndItsDatagramsCount)
     SlowNameServer dns(0x7f000001);
     Connect("left.example", "", dns.Lookup());
     dns.Answer();
-    ASSERT_TRUE(PumpUntil([] { return g_pSocket->Left().Known().has_value(); }));
-    EXPECT_EQ(*g_pSocket->Left().Known(), (platform::SocketAddress {0x7f000001, nPeerPort}));
+    ASSERT_TRUE(PumpUntil([&] { return globals.g_pSocket->Left().Known().has_value(); }));
+    EXPECT_EQ(*globals.g_pSocket->Left().Known(), (platform::SocketAddress {0x7f000001, nPeerPort}));
 
     ToLeftEdge();
     wnd->Draw();
@@ -365,7 +364,7 @@ TEST_F(SocketTest, ALookedUpNeighbourGetsOffersAndItsDatagramsCount)
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->nKind, kKindEnterRight);
     SendToSaver(CHandoffMessage {kKindAck, offer->nPosition, offer->nHeading});
-    EXPECT_TRUE(g_bAway);
+    EXPECT_TRUE(globals.g_bAway);
     EXPECT_EQ(dns.Asked(), 1) << "a known address is not looked up again";
 }
 
@@ -374,14 +373,14 @@ TEST_F(SocketTest, ANameThatDoesNotResolveIsAskedForAgainOnlyAfterAWhile)
     SlowNameServer dns(std::nullopt);
     dns.Answer();
     Connect("left.example", "", dns.Lookup());
-    ASSERT_TRUE(PumpUntil([] { return !g_pSocket->Left().LookingUp(); }));
-    EXPECT_FALSE(g_pSocket->Left().Known());
+    ASSERT_TRUE(PumpUntil([&] { return !globals.g_pSocket->Left().LookingUp(); }));
+    EXPECT_FALSE(globals.g_pSocket->Left().Known());
     for (int i = 0; i < 3; ++i) {
         ToLeftEdge();
         wnd->Draw();
         SendToSaver(CHandoffMessage {kKindAck, 1, 2});
     }
-    EXPECT_FALSE(g_bAway);
+    EXPECT_FALSE(globals.g_bAway);
     EXPECT_EQ(dns.Asked(), 1) << "edges and datagrams within " << CNeighbour::kRetryMs << " ms ask nobody";
 }
 
@@ -429,9 +428,10 @@ TEST_F(SocketTest, TheHolderPassesThePictureToACopyBeside)
     GTEST_SKIP() << "no local channel on Windows";
 #endif
     const std::string group = "reelix test " + std::to_string(getpid());
-    g_pSocket = CHandoffSocket::Join(display.loop(), wnd.get(), group, {0, 0}, "", "", nSaverPort, nPeerPort);
-    ASSERT_TRUE(g_pSocket->Holder());
-    EXPECT_FALSE(g_pSocket->HasNeighbour(ESide::Right));
+    globals.g_pSocket = CHandoffSocket::Join(display.loop(), globals, wnd.get(), group, {0, 0}, "", "", nSaverPort,
+                                                 nPeerPort);
+    ASSERT_TRUE(globals.g_pSocket->Holder());
+    EXPECT_FALSE(globals.g_pSocket->HasNeighbour(ESide::Right));
 
     Peer copy {platform::LocalConnection::connect(group, nullptr)};
     ASSERT_TRUE(copy.connection);
@@ -443,7 +443,7 @@ TEST_F(SocketTest, TheHolderPassesThePictureToACopyBeside)
     EXPECT_EQ(layout->type, CGroupPacket::EType::Layout);
     EXPECT_TRUE(layout->bLeft);
     EXPECT_FALSE(layout->bRight);
-    EXPECT_TRUE(g_pSocket->HasNeighbour(ESide::Right));
+    EXPECT_TRUE(globals.g_pSocket->HasNeighbour(ESide::Right));
 
     CPlayerMotion& m = wnd->Motion();
     m.m_x = m.m_nMaxX - 3;
@@ -459,17 +459,17 @@ TEST_F(SocketTest, TheHolderPassesThePictureToACopyBeside)
     ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left, {kKindAck, 1, 2})));
     ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left,
                                  {kKindAck, offer->message.nPosition, offer->message.nHeading})));
-    ASSERT_TRUE(PumpUntil([] { return g_bAway; }));
+    ASSERT_TRUE(PumpUntil([&] { return globals.g_bAway; }));
 
     ASSERT_TRUE(copy.Send(Packet(CGroupPacket::EType::Send, ESide::Left, {kKindEnterRight, 32767, 180})));
     auto ack = copy.Next(display.loop());
     ASSERT_TRUE(ack);
     EXPECT_EQ(*ack, Packet(CGroupPacket::EType::Deliver, ESide::Left, {kKindAck, 32767, 180}));
-    EXPECT_FALSE(g_bAway);
+    EXPECT_FALSE(globals.g_bAway);
     EXPECT_EQ(m.m_x, m.m_nMaxX - 1) << "in at the right edge, where the copy is";
 
     copy.connection.reset();
-    ASSERT_TRUE(PumpUntil([] { return !g_pSocket->HasNeighbour(ESide::Right); })) << "the copy has gone";
+    ASSERT_TRUE(PumpUntil([&] { return !globals.g_pSocket->HasNeighbour(ESide::Right); })) << "the copy has gone";
 }
 
 // A copy that joins a holder tells its place, takes what the holder delivers and answers
@@ -483,10 +483,10 @@ TEST_F(SocketTest, ACopyJoinsTheHolderAndTakesOverWhenItGoes)
     const std::string group = "reelix test " + std::to_string(getpid());
     auto listener = platform::LocalListener::open(group, nullptr);
     ASSERT_TRUE(listener);
-    g_pSocket = CHandoffSocket::Join(display.loop(), wnd.get(), group, {1920, 0}, "", "127.0.0.1", nSaverPort,
-                                     nPeerPort);
-    EXPECT_FALSE(g_pSocket->Holder());
-    EXPECT_FALSE(g_pSocket->HoldsPort());
+    globals.g_pSocket = CHandoffSocket::Join(display.loop(), globals, wnd.get(), group, {1920, 0}, "", "127.0.0.1",
+                                             nSaverPort, nPeerPort);
+    EXPECT_FALSE(globals.g_pSocket->Holder());
+    EXPECT_FALSE(globals.g_pSocket->HoldsPort());
     Peer holder;
     ASSERT_TRUE(PumpUntil([&] {
         if (!holder.connection)
@@ -501,7 +501,7 @@ TEST_F(SocketTest, ACopyJoinsTheHolderAndTakesOverWhenItGoes)
     CGroupPacket layout = Packet(CGroupPacket::EType::Layout);
     layout.bLeft = true;
     ASSERT_TRUE(holder.Send(layout));
-    ASSERT_TRUE(PumpUntil([] { return g_pSocket->HasNeighbour(ESide::Left); }));
+    ASSERT_TRUE(PumpUntil([&] { return globals.g_pSocket->HasNeighbour(ESide::Left); }));
     ASSERT_TRUE(holder.Send(Packet(CGroupPacket::EType::Deliver, ESide::Left, {kKindEnterLeft, 65535, 0})));
     auto ack = holder.Next(display.loop());
     ASSERT_TRUE(ack);
@@ -510,9 +510,9 @@ TEST_F(SocketTest, ACopyJoinsTheHolderAndTakesOverWhenItGoes)
 
     holder.connection.reset();
     listener.reset();
-    ASSERT_TRUE(PumpUntil([] { return g_pSocket->Holder(); }));
-    EXPECT_TRUE(g_pSocket->HoldsPort());
-    EXPECT_TRUE(g_pSocket->HasNeighbour(ESide::Right)) << "its own network neighbour now";
+    ASSERT_TRUE(PumpUntil([&] { return globals.g_pSocket->Holder(); }));
+    EXPECT_TRUE(globals.g_pSocket->HoldsPort());
+    EXPECT_TRUE(globals.g_pSocket->HasNeighbour(ESide::Right)) << "its own network neighbour now";
     Peer next {platform::LocalConnection::connect(group, nullptr)};
     EXPECT_TRUE(next.connection) << "the next copy finds it";
 }

@@ -1,5 +1,7 @@
 #include "player/Motion.h"
 
+#include "net/HandoffMessage.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -146,7 +148,7 @@ TEST_F(MotionTest, HeadingNormalisation)
         {359, -1}, {540, 180}, {-540, -180}, {1000, -80}, {2147483648LL, 128},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CPlayerMotion::NormaliseHeading(c.in), c.out) << c.in;
+        EXPECT_EQ(NormaliseHeading(c.in), c.out) << c.in;
 }
 
 TEST_F(MotionTest, AutoReverseMirrorsOnlyBeyondNinetyDegrees)

@@ -2,7 +2,6 @@
 
 #include "anim/Animation.h"
 #include "anim/AnimationWriter.h"
-#include "app/Globals.h"
 
 #include "platform/headless.h"
 #include "platform/rand15.h"
@@ -71,22 +70,21 @@ Box NonBlack(const platform::Image& image)
 struct PlayerWndTest : ::testing::Test {
     std::unique_ptr<platform::HeadlessDisplay> pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {320, 240});
     std::unique_ptr<CAnimation> animation = MakeAnimation();
+    CGlobals globals;
     std::unique_ptr<CPlayerWnd> wnd;
 
     PlayerWndTest()
     {
-        ResetGlobals();
-        g_bBouncing = true;
+        globals.g_bBouncing = true;
         platform::srand15(7);
     }
-    ~PlayerWndTest() override { ResetGlobals(); }
 
     // A new screen and saver for the next case of a table.
     void Fresh()
     {
         wnd.reset();
-        ResetGlobals();
-        g_bBouncing = true;
+        globals = CGlobals {};
+        globals.g_bBouncing = true;
         pDisplay = std::make_unique<platform::HeadlessDisplay>(platform::Size {320, 240});
     }
 
@@ -95,7 +93,7 @@ struct PlayerWndTest : ::testing::Test {
         platform::WindowSpec window_spec;
         window_spec.kind = kind;
         window_spec.size = {320, 240};
-        wnd = std::make_unique<CPlayerWnd>(*pDisplay, *animation, window_spec);
+        wnd = std::make_unique<CPlayerWnd>(*pDisplay, *animation, window_spec, globals);
         ASSERT_TRUE(wnd->Start());
     }
     const platform::Image& Screen()
@@ -150,7 +148,7 @@ TEST_F(PlayerWndTest, StepsMoveThePictureAndLeaveNoTrail)
 
 TEST_F(PlayerWndTest, WanderingAlsoLeavesNoTrail)
 {
-    g_bBouncing = false;
+    globals.g_bBouncing = false;
     Start();
     for (int i = 0; i < 300; ++i)
         wnd->Draw();
@@ -159,7 +157,7 @@ TEST_F(PlayerWndTest, WanderingAlsoLeavesNoTrail)
 
 TEST_F(PlayerWndTest, MirroredPictureCoversTheSameColumns)
 {
-    g_bAutoReverse = true;
+    globals.g_bAutoReverse = true;
     Start();
     CPlayerMotion& m = wnd->Motion();
     for (int heading : {180, 0}) {
@@ -181,13 +179,13 @@ TEST_F(PlayerWndTest, AwayErasesOnceAndHoldsTheFrame)
     wnd->Draw();
     int frame = wnd->Motion().m_nFrame;
     int blits = Headless().blit_count();
-    g_bAway = true;
+    globals.g_bAway = true;
     wnd->Draw();
     EXPECT_EQ(NonBlack(Screen()).count, 0);
     wnd->Draw();
     EXPECT_EQ(wnd->Motion().m_nFrame, frame);
     EXPECT_EQ(Headless().blit_count(), blits);
-    g_bAway = false;
+    globals.g_bAway = false;
     wnd->Draw();
     ExpectOnlyThePicture();
 }
@@ -216,7 +214,7 @@ TEST_F(PlayerWndTest, ExposeRedrawsTheCurrentFrameWhereItStands)
     }
     EXPECT_EQ(animation->DecodeCount(), decodes) << "the frame is shown again, not decoded again";
 
-    g_bAway = true;
+    globals.g_bAway = true;
     wnd->Draw();
     platform::Event expose;
     expose.type = platform::EventType::Expose;
@@ -227,7 +225,7 @@ TEST_F(PlayerWndTest, ExposeRedrawsTheCurrentFrameWhereItStands)
 
 TEST_F(PlayerWndTest, FastModeHasNoTimer)
 {
-    g_bFast = true;
+    globals.g_bFast = true;
     Start();
     EXPECT_FALSE(wnd->TimerRunning());
 }
@@ -383,7 +381,7 @@ TEST_F(TwoMonitorsTest, ThePictureCrossesAtTheSameRelativeHeightAndBack)
 
 TEST_F(TwoMonitorsTest, OuterEdgesBounceWithoutNeighboursAndNoStepDrawsTwice)
 {
-    g_bBouncing = false; // wandering, to reach every edge
+    globals.g_bBouncing = false; // wandering, to reach every edge
     Start();
     std::set<size_t> visited;
     for (int i = 0; i < 3000; ++i) {
