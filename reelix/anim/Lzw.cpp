@@ -319,9 +319,17 @@ void WriteBackwards(const uint32_t* pTable, const Marks& marks, size_t nCodes, s
             n = std::min(n, placer.Settle());
         if (n == 0)
             break;
-        while (n--)
-            for (auto& placer : placers)
-                placer.Four();
+        // Byte by byte across the walks, so that each step has the others' to overlap.
+        while (n--) {
+            uint32_t v[kWalks] = {};
+            for (int nShift = 24; nShift >= 0; nShift -= 8)
+                for (size_t w = 0; w < kWalks; ++w)
+                    v[w] |= placers[w].Byte() << nShift;
+            for (size_t w = 0; w < kWalks; ++w) {
+                placers[w].p -= 4;
+                std::memcpy(placers[w].p, &v[w], 4);
+            }
+        }
     }
     // The walks that are left, one by one.
     for (auto& placer : placers)
