@@ -95,6 +95,15 @@ struct BitReader {
         }
         return nBuffered >= nWant;
     }
+    // With eight bytes left in the record: 56 bits or more, with no branch. The bits above
+    // those counted are the stream's next ones, so reading them again changes nothing.
+    void Refill()
+    {
+        const uint64_t v = uint64_t(ReadDword(pStream + nPos)) | uint64_t(ReadDword(pStream + nPos + 4)) << 32;
+        nBuffer |= v << nBuffered;
+        nPos += size_t((63 - nBuffered) >> 3);
+        nBuffered |= 56;
+    }
     uint32_t Take(int nWidth)
     {
         uint32_t c = uint32_t(nBuffer & ((uint64_t(1) << nWidth) - 1));
@@ -152,33 +161,40 @@ FirstPassResult FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntr
     uint32_t nPrev = 256, nPrevLength = 0;
     size_t k = 0, nBytes = 0, nMark = marks.nSpacing;
     uint32_t nLong = 0;
+    int nWidth = 9;
+    // Enters code c as C[k]; false, entering nothing, at the end code or a bad code.
+    auto enter = [&](uint32_t c) {
+        if (c == 256 || c > 256 + k || c > 0xFFFF)
+            return false;
+        const uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFF);
+        const uint32_t nDefined = std::min(nPrevLength + 1, kLongString);
+        pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
+        // Read after the store: c may be the code just defined.
+        nPrevLength = StringLength(pTable[c]);
+        nBytes += nPrevLength;
+        nLong |= nPrevLength == kLongString;
+        nPrev = c;
+        if (257 + k >= (uint64_t(1) << nWidth))
+            ++nWidth;
+        ++k;
+        if (nBytes >= nMark) {
+            if (marks.n == Marks::kMarks)
+                marks.Thin();
+            marks.at[marks.n++] = {k, nBytes};
+            nMark = nBytes + marks.nSpacing;
+        }
+        return true;
+    };
     if (bits.Fill(9)) {
         bits.Take(9);
-        int nWidth = 9;
-        while (256 + k + 1 < nEntries) {
-            if (!bits.Fill(nWidth))
-                break;
-            const uint32_t c = bits.Take(nWidth);
-            if (c == 256 || c > 256 + k || c > 0xFFFF)
-                break;
-            const uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFF);
-            const uint32_t nDefined = std::min(nPrevLength + 1, kLongString);
-            pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
-            // Read after the store: c may be the code just defined.
-            nPrevLength = StringLength(pTable[c]);
-            nBytes += nPrevLength;
-            nLong |= nPrevLength == kLongString;
-            nPrev = c;
-            if (257 + k >= (uint64_t(1) << nWidth))
-                ++nWidth;
-            ++k;
-            if (nBytes >= nMark) {
-                if (marks.n == Marks::kMarks)
-                    marks.Thin();
-                marks.at[marks.n++] = {k, nBytes};
-                nMark = nBytes + marks.nSpacing;
-            }
+        // Two codes of up to 27 and 28 bits from each refill of 56 bits or more.
+        bool bOn = true;
+        while (bOn && 257 + k + 1 < nEntries && bits.nAvail - bits.nPos >= 8 && nWidth <= 27) {
+            bits.Refill();
+            bOn = enter(bits.Take(nWidth)) && enter(bits.Take(nWidth));
         }
+        while (bOn && 256 + k + 1 < nEntries && bits.Fill(nWidth))
+            bOn = enter(bits.Take(nWidth));
     }
     pTable[256 + k] = nPrev << 16;
     return {k, nBytes, nLong != 0};

@@ -177,6 +177,9 @@ TEST(Lzw, MalformedStreamsStop)
         int rowBytes = 4, rows = 1;
     } cases[] = {
         {"code not yet defined", Record({65, 66, 259, 67, 256}), "ABxx"},
+        {"code not yet defined, far from the record's end",
+         Record({65, 66, 67, 68, 69, 70, 71, 72, 300, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 256}),
+         "ABCDEFGHxxxx", 12},
         {"code 257 first", Record({257, 65, 256}), "xxxx"},
         {"no end code", Record({65, 66, 67}), "ABCx"},
         {"cut inside a code", Record({65, 66, 67, 256}, 2), "ABxx"},
