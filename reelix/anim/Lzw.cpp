@@ -200,20 +200,30 @@ FirstPassResult FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntr
     return {k, nBytes, nLong != 0};
 }
 
-// The exact byte count of the stream's codes, or any count of at least nEnough once it
-// gets there: a string of 255 or more is counted along its prefixes.
-size_t CountBytes(const uint32_t* pTable, size_t nCodes, size_t nEnough)
+// The bytes of the stream's end, counted back from its last code until nEnough or the
+// start, strings of 255 or more along their prefixes; the marks made again on the way,
+// counting from the first byte counted.
+size_t CountBack(const uint32_t* pTable, size_t nCodes, size_t nEnough, Marks& marks)
 {
-    size_t n = 0;
-    for (size_t i = 257; i <= 256 + nCodes && n < nEnough; ++i) {
-        uint32_t code = pTable[i] >> 16;
-        if (StringLength(pTable[code]) < kLongString) {
-            n += StringLength(pTable[code]);
-            continue;
+    marks.n = 0;
+    size_t n = 0, nMark = marks.nSpacing;
+    for (size_t i = nCodes; i > 0 && n < nEnough; --i) {
+        uint32_t code = pTable[256 + i] >> 16; // C[i - 1]
+        size_t nString = StringLength(pTable[code]);
+        if (nString == kLongString)
+            for (nString = 0; code != 256; code = pTable[code] >> 16)
+                ++nString;
+        n += nString;
+        if (n >= nMark && i > 1) {
+            if (marks.n == Marks::kMarks)
+                marks.Thin();
+            marks.at[marks.n++] = {i - 1, n}; // bytes after it, for now
+            nMark = n + marks.nSpacing;
         }
-        for (; code != 256 && n < nEnough; code = pTable[code] >> 16)
-            ++n;
     }
+    std::reverse(marks.at, marks.at + marks.n);
+    for (size_t j = 0; j < marks.n; ++j)
+        marks.at[j].nBytes = n - marks.at[j].nBytes;
     return n;
 }
 
@@ -355,10 +365,10 @@ void WriteBackwards(const uint32_t* pTable, const Marks& marks, size_t nCodes, s
 }
 
 template <bool kTransform>
-void WriteBackwards(const uint32_t* pTable, const Marks& marks, bool bMarksHold, size_t nCodes, size_t nBase,
-                    size_t nTo, uint8_t* pTopRow, int nRowStep, size_t nRowBytes, const uint8_t* pXlat)
+void WriteBackwards(const uint32_t* pTable, const Marks& marks, size_t nCodes, size_t nBase, size_t nTo,
+                    uint8_t* pTopRow, int nRowStep, size_t nRowBytes, const uint8_t* pXlat)
 {
-    if (bMarksHold && nTo >= 4 * kWalkBytes)
+    if (nTo >= 4 * kWalkBytes)
         WriteBackwards<kTransform, 4>(pTable, marks, nCodes, nBase, nTo, pTopRow, nRowStep, nRowBytes, pXlat);
     else
         WriteBackwards<kTransform, 1>(pTable, marks, nCodes, nBase, nTo, pTopRow, nRowStep, nRowBytes, pXlat);
@@ -398,19 +408,16 @@ bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep,
     Marks marks;
     marks.nSpacing = std::max(kWalkBytes, nNeeded / 64);
     const FirstPassResult first = FirstPass(pRecord, nLength, nEntries, pTable, marks);
-    size_t nBytes = first.nBytes;
-    if (nBytes < nNeeded && first.bLong)
-        nBytes = CountBytes(pTable, first.nCodes, nNeeded);
-    // Only the stream's end is shown; a short stream lands from the top left. Marks count
-    // bytes exactly while no string is 255 long or more.
+    // Lengths of 255 or more were counted as 255: the end is counted again, exactly.
+    const size_t nBytes = first.bLong ? CountBack(pTable, first.nCodes, nNeeded, marks) : first.nBytes;
+    // Only the stream's end is shown; a short stream lands from the top left.
     const size_t nTo = std::min(nBytes, nNeeded);
     const size_t nBase = nBytes - nTo;
     if (const uint8_t* pXlat = TransformTable(nBitsPerPixel))
-        WriteBackwards<true>(pTable, marks, !first.bLong, first.nCodes, nBase, nTo, pTopRow, nRowStep,
-                             size_t(nRowBytes), pXlat);
+        WriteBackwards<true>(pTable, marks, first.nCodes, nBase, nTo, pTopRow, nRowStep, size_t(nRowBytes), pXlat);
     else
-        WriteBackwards<false>(pTable, marks, !first.bLong, first.nCodes, nBase, nTo, pTopRow, nRowStep,
-                              size_t(nRowBytes), nullptr);
+        WriteBackwards<false>(pTable, marks, first.nCodes, nBase, nTo, pTopRow, nRowStep, size_t(nRowBytes),
+                              nullptr);
     return true;
 }
 
