@@ -19,8 +19,10 @@ unsigned LzwTableBytes(int nRecordLength);
 void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                     uint32_t* pTable, int nBitsPerPixel);
 
-// Decodes frame after frame as DecodeLzwFrame does, keeping its tables from one frame to
-// the next rather than allocating one for each.
+// Decodes frame after frame as DecodeLzwFrame does, keeping its table from one frame to
+// the next rather than allocating one for each. The first pass fills the table from the
+// codes; the second walks it back from the stream's end, writing each byte once where it
+// lands, most of them four at a time.
 class CLzwDecoder {
 public:
     CLzwDecoder();
