@@ -1,6 +1,8 @@
 #include "anim/Lzw.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -50,63 +52,6 @@ const uint8_t* TransformTable(int nBitsPerPixel)
     }
 }
 
-// Walks the decoded string chain backwards, one byte per call.
-struct BackwardReader {
-    const uint32_t* pTable;
-    size_t nCursor;
-    uint32_t a = kNoPrefix;
-    bool Next(uint8_t& b)
-    {
-        if ((a & 0xFFFF0000) == kNoPrefix) {
-            if (nCursor <= 257)
-                return false;
-            a = pTable[--nCursor];
-        }
-        a = pTable[a >> 16];
-        b = uint8_t(a);
-        return true;
-    }
-};
-
-// Every byte of the picture, from its end backwards.
-template <bool kTransform>
-void WriteRows(BackwardReader& reader, uint8_t* pTopRow, int nRowStep, int nRowBytes, int nRows, const uint8_t* pXlat)
-{
-    for (int r = nRows - 1; r >= 0; --r) {
-        uint8_t* pRow = pTopRow + ptrdiff_t(r) * nRowStep;
-        uint8_t* p = pRow + nRowBytes;
-        // Unaligned tail byte by byte, then whole dwords, then the head.
-        while (p > pRow && (reinterpret_cast<uintptr_t>(p) & 3)) {
-            uint8_t b;
-            if (!reader.Next(b))
-                return;
-            *--p = kTransform ? pXlat[b] : b;
-        }
-        while (p - pRow >= 4) {
-            uint8_t b0, b1, b2, b3;
-            if (!reader.Next(b3)) return;
-            if (!reader.Next(b2)) { p[-1] = kTransform ? pXlat[b3] : b3; return; }
-            if (!reader.Next(b1)) { p[-1] = kTransform ? pXlat[b3] : b3; p[-2] = kTransform ? pXlat[b2] : b2; return; }
-            if (!reader.Next(b0)) {
-                p[-1] = kTransform ? pXlat[b3] : b3; p[-2] = kTransform ? pXlat[b2] : b2; p[-3] = kTransform ? pXlat[b1] : b1;
-                return;
-            }
-            if (kTransform) {
-                b0 = pXlat[b0]; b1 = pXlat[b1]; b2 = pXlat[b2]; b3 = pXlat[b3];
-            }
-            uint32_t v = uint32_t(b0) | uint32_t(b1) << 8 | uint32_t(b2) << 16 | uint32_t(b3) << 24;
-            p -= 4;
-            std::memcpy(p, &v, 4);
-        }
-        while (p > pRow) {
-            uint8_t b;
-            if (!reader.Next(b))
-                return;
-            *--p = kTransform ? pXlat[b] : b;
-        }
-    }
-}
-
 } // namespace
 
 unsigned LzwTableBytes(int nRecordLength)
@@ -123,9 +68,6 @@ uint8_t TransformPixelByte(uint8_t b, int nBitsPerPixel)
 }
 
 namespace {
-
-// Codes the decoder can refer back to: a table entry holds a code in 16 bits.
-constexpr size_t kReferable = 65536;
 
 // The code stream, least significant bit first, refilled eight bytes at a time where the
 // record has them; reads exactly the bits the byte-by-byte reading would.
@@ -153,6 +95,15 @@ struct BitReader {
         }
         return nBuffered >= nWant;
     }
+    // With eight bytes left in the record: 56 bits or more, with no branch. The bits above
+    // those counted are the stream's next ones, so reading them again changes nothing.
+    void Refill()
+    {
+        const uint64_t v = uint64_t(ReadDword(pStream + nPos)) | uint64_t(ReadDword(pStream + nPos + 4)) << 32;
+        nBuffer |= v << nBuffered;
+        nPos += size_t((63 - nBuffered) >> 3);
+        nBuffered |= 56;
+    }
     uint32_t Take(int nWidth)
     {
         uint32_t c = uint32_t(nBuffer & ((uint64_t(1) << nWidth) - 1));
@@ -162,136 +113,265 @@ struct BitReader {
     }
 };
 
-// The first pass of the two-pass decoding: the literals and entry 256 + k for every
-// code read. Answers how many codes came before the end or the first bad code.
-size_t FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, uint32_t* pTable)
+// Entries hold a string's prefix code in the upper 16 bits and its last byte in the low 8;
+// bits 8-15 hold its length, 255 standing for 255 or more, from which the first pass
+// counts the stream's bytes and the second knows where the stream's end lands.
+constexpr uint32_t kLongString = 255;
+
+inline uint32_t StringLength(uint32_t a)
 {
-    for (uint32_t c = 0; c < 256; ++c)
-        pTable[c] = kNoPrefix | c;
-    BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
-    uint32_t nPrev = 256;
-    size_t k = 0;
-    if (bits.Fill(9)) {
-        bits.Take(9);
-        int nWidth = 9;
-        while (256 + k + 1 < nEntries) {
-            if (!bits.Fill(nWidth))
-                break;
-            uint32_t c = bits.Take(nWidth);
-            if (c == 256 || c > 256 + k || c > 0xFFFF)
-                break;
-            uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFFFF);
-            pTable[256 + k] = nPrev << 16 | x;
-            nPrev = c;
-            if (257 + k >= (uint64_t(1) << nWidth))
-                ++nWidth;
-            ++k;
-        }
-    }
-    pTable[256 + k] = nPrev << 16;
-    return k;
+    return (a >> 8) & 0xFF;
 }
 
-// Where the string of a referable code starts in the output. Code 257 + k starts where
-// C[k] was written, and its string runs up to the first byte of C[k + 1], so the start
-// of the next code gives its length.
-using StringStart = uint32_t;
-
-// Bytes a string copy may write past its end (in the output's slack, overwritten later).
-constexpr size_t kSlack = 16;
-
-// Copies n bytes from s, which lies `distance` bytes before d in the output (or in the
-// literals, far away), in wide moves where the bytes they read are already written.
-inline void CopyString(uint8_t* d, const uint8_t* s, size_t n, size_t distance)
-{
-    if (n <= kSlack && distance >= kSlack) {
-        std::memcpy(d, s, kSlack);
-    } else if (distance >= n) {
-        std::memcpy(d, s, n);
-    } else if (distance >= 8) {
-        // The code being defined repeats the string before it, which it overlaps: eight
-        // bytes at a time, each read after the bytes it reads were written.
-        for (size_t i = 0; i < n; i += 8)
-            std::memcpy(d + i, s + i, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            d[i] = s[i];
-    }
-}
-
-} // namespace
-
-struct CLzwDecoder::Work {
-    StringStart starts[kReferable + 1] = {}; // those of literals are read, not used
-    uint8_t literals[256 + kSlack];
-    std::vector<uint8_t> output; // the stream's bytes, with kSlack to spare
+// Where the stream stands after a code: the codes so far and the bytes they stand for.
+struct Mark {
+    size_t nCodes;
+    size_t nBytes;
 };
 
-namespace {
+// Marks at about every nSpacing bytes of the stream, at most kMarks of them (the spacing
+// doubles when they run out): where the second pass starts walks of its own.
+struct Marks {
+    static constexpr size_t kMarks = 512;
+    Mark at[kMarks];
+    size_t n = 0;
+    size_t nSpacing;
+    void Thin()
+    {
+        for (size_t i = 0; 2 * i + 1 < n; ++i)
+            at[i] = at[2 * i + 1];
+        n /= 2;
+        nSpacing *= 2;
+    }
+};
 
-// The whole output, forwards, into work.output: each code's string copied from where the
-// stream first wrote it. Answers how many bytes the stream holds, or SIZE_MAX when it
-// would hold more than nMost (or there is no memory for them).
-size_t DecodeForward(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, StringStart* pStarts,
-                     uint8_t* pLiterals, std::vector<uint8_t>& output, size_t nMost)
+struct FirstPassResult {
+    size_t nCodes; // before the end code or the first bad code
+    size_t nBytes; // the bytes they stand for, lengths of 255 counted as 255
+    bool bLong;    // some code stands for 255 bytes or more
+};
+
+// The first pass of the two-pass decoding: the literals and entry 256 + k for every
+// code read.
+FirstPassResult FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, uint32_t* pTable, Marks& marks)
 {
-    BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
-    if (!bits.Fill(9))
-        return 0;
-    bits.Take(9);
     for (uint32_t c = 0; c < 256; ++c)
-        pLiterals[c] = uint8_t(c);
-    uint8_t* pOut = output.data();
-    size_t nRoom = output.size() - kSlack;
+        pTable[c] = kNoPrefix | 1u << 8 | c;
+    BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
+    uint32_t nPrev = 256, nPrevLength = 0;
+    size_t k = 0, nBytes = 0, nMark = marks.nSpacing;
+    uint32_t nLong = 0;
     int nWidth = 9;
-    size_t nPos = 0;
-    for (size_t k = 0; 256 + k + 1 < nEntries; ++k) {
-        if (!bits.Fill(nWidth))
-            break;
-        const uint32_t c = bits.Take(nWidth);
+    // Enters code c as C[k]; false, entering nothing, at the end code or a bad code.
+    auto enter = [&](uint32_t c) {
         if (c == 256 || c > 256 + k || c > 0xFFFF)
-            break;
+            return false;
+        const uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFF);
+        const uint32_t nDefined = std::min(nPrevLength + 1, kLongString);
+        pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
+        // Read after the store: c may be the code just defined.
+        nPrevLength = StringLength(pTable[c]);
+        nBytes += nPrevLength;
+        nLong |= nPrevLength == kLongString;
+        nPrev = c;
         if (257 + k >= (uint64_t(1) << nWidth))
             ++nWidth;
-        // The code that the next one defines starts here.
-        if (257 + k <= kReferable)
-            pStarts[257 + k] = StringStart(nPos);
-        // Literals come from their own bytes; both are worked out, so no branch is needed.
-        const uint32_t a = pStarts[c], b = pStarts[c + 1];
-        const bool bLiteral = c < 256;
-        const size_t n = bLiteral ? 1 : size_t(b - a) + 1;
-        if (nPos + n > nRoom) {
-            if (nPos + n > nMost)
-                return SIZE_MAX;
-            const size_t nGrown = std::min(nMost, std::max(nRoom + nRoom / 4, nPos + n));
-            try {
-                output.resize(nGrown + kSlack);
-            } catch (const std::bad_alloc&) {
-                return SIZE_MAX;
-            }
-            pOut = output.data();
-            nRoom = nGrown;
+        ++k;
+        if (nBytes >= nMark) {
+            if (marks.n == Marks::kMarks)
+                marks.Thin();
+            marks.at[marks.n++] = {k, nBytes};
+            nMark = nBytes + marks.nSpacing;
         }
-        const uint8_t* s = bLiteral ? pLiterals + c : pOut + a;
-        CopyString(pOut + nPos, s, n, bLiteral ? kSlack : nPos - a);
-        nPos += n;
+        return true;
+    };
+    if (bits.Fill(9)) {
+        bits.Take(9);
+        // Two codes of up to 27 and 28 bits from each refill of 56 bits or more.
+        bool bOn = true;
+        while (bOn && 257 + k + 1 < nEntries && bits.nAvail - bits.nPos >= 8 && nWidth <= 27) {
+            bits.Refill();
+            bOn = enter(bits.Take(nWidth)) && enter(bits.Take(nWidth));
+        }
+        while (bOn && 256 + k + 1 < nEntries && bits.Fill(nWidth))
+            bOn = enter(bits.Take(nWidth));
     }
-    return nPos;
+    pTable[256 + k] = nPrev << 16;
+    return {k, nBytes, nLong != 0};
 }
 
-// Places n output bytes in the rows from the top left, through the depth's transform.
-void PlaceRows(const uint8_t* pBytes, size_t n, uint8_t* pTopRow, int nRowStep, int nRowBytes, const uint8_t* pXlat)
+// The bytes of the stream's end, counted back from its last code until nEnough or the
+// start, strings of 255 or more along their prefixes; the marks made again on the way,
+// counting from the first byte counted.
+size_t CountBack(const uint32_t* pTable, size_t nCodes, size_t nEnough, Marks& marks)
 {
-    uint8_t* pRow = pTopRow;
-    for (size_t i = 0; i < n; i += size_t(nRowBytes), pRow += nRowStep) {
-        const size_t nTake = std::min(n - i, size_t(nRowBytes));
-        if (pXlat) {
-            for (size_t j = 0; j < nTake; ++j)
-                pRow[j] = pXlat[pBytes[i + j]];
-        } else {
-            std::memcpy(pRow, pBytes + i, nTake);
+    marks.n = 0;
+    size_t n = 0, nMark = marks.nSpacing;
+    for (size_t i = nCodes; i > 0 && n < nEnough; --i) {
+        uint32_t code = pTable[256 + i] >> 16; // C[i - 1]
+        size_t nString = StringLength(pTable[code]);
+        if (nString == kLongString)
+            for (nString = 0; code != 256; code = pTable[code] >> 16)
+                ++nString;
+        n += nString;
+        if (n >= nMark && i > 1) {
+            if (marks.n == Marks::kMarks)
+                marks.Thin();
+            marks.at[marks.n++] = {i - 1, n}; // bytes after it, for now
+            nMark = n + marks.nSpacing;
         }
     }
+    std::reverse(marks.at, marks.at + marks.n);
+    for (size_t j = 0; j < marks.n; ++j)
+        marks.at[j].nBytes = n - marks.at[j].nBytes;
+    return n;
+}
+
+// The second pass: the stream from the end of a code backwards, one byte per step along
+// the prefixes; a string's first byte has the prefix 256, after which the next earlier
+// code of the stream is taken (read ahead, so no branch is needed).
+struct BackwardWalk {
+    const uint32_t* pTable;
+    const uint32_t* pCursor; // at the entry holding the code being walked
+    uint32_t a = kNoPrefix;
+    uint32_t nNext;          // the code before the cursor's
+    // After the first nCodes codes of the stream.
+    BackwardWalk(const uint32_t* pTable_, size_t nCodes) : pTable(pTable_), pCursor(pTable_ + 257 + nCodes)
+    {
+        nNext = pCursor[-1] >> 16;
+    }
+    inline uint32_t Next()
+    {
+        const uint32_t up = a >> 16;
+        const uint32_t nDone = 0u - uint32_t(up == 256); // all ones at a string's first byte
+        a = pTable[up ^ ((up ^ nNext) & nDone)];
+        pCursor -= nDone & 1;
+        nNext = pCursor[-1] >> 16;
+        return a & 0xFF;
+    }
+};
+
+// One walk placing picture bytes nStop .. nTo - 1 (rows top first), from the last back:
+// byte by byte up to a 4-byte boundary, then four at a time, row after row.
+template <bool kTransform>
+struct Placer {
+    BackwardWalk walk;
+    const uint8_t* pXlat;
+    uint8_t* pTopRow;
+    ptrdiff_t nRowStep;
+    size_t nRowBytes;
+    size_t nStop;
+    size_t nLow = 0;          // picture byte at pLow; nothing to write when at nStop
+    uint8_t* p = nullptr;     // below the last byte written
+    uint8_t* pLow = nullptr;  // where this row's part ends
+    Placer(const BackwardWalk& walk_, const uint8_t* pXlat_, uint8_t* pTopRow_, int nRowStep_, size_t nRowBytes_,
+           size_t nStop_, size_t nTo)
+        : walk(walk_), pXlat(pXlat_), pTopRow(pTopRow_), nRowStep(nRowStep_), nRowBytes(nRowBytes_), nStop(nStop_)
+    {
+        if (nTo > nStop)
+            Row(nTo);
+    }
+    void Row(size_t nPos)
+    {
+        const size_t nRow = (nPos - 1) / nRowBytes, nRowStart = nRow * nRowBytes;
+        uint8_t* pBegin = pTopRow + ptrdiff_t(nRow) * nRowStep;
+        p = pBegin + (nPos - nRowStart);
+        nLow = std::max(nStop, nRowStart);
+        pLow = pBegin + (nLow - nRowStart);
+    }
+    inline uint32_t Byte()
+    {
+        const uint32_t b = walk.Next();
+        return kTransform ? pXlat[b] : b;
+    }
+    // Single bytes up to where four can go at once. Answers how many fours can, 0 when
+    // the walk is done.
+    size_t Settle()
+    {
+        for (;;) {
+            if (p == pLow) {
+                if (nLow <= nStop)
+                    return 0;
+                Row(nLow);
+            } else if (!(reinterpret_cast<uintptr_t>(p) & 3) && p - pLow >= 4) {
+                return size_t(p - pLow) / 4;
+            } else {
+                *--p = uint8_t(Byte());
+            }
+        }
+    }
+    inline void Four()
+    {
+        uint32_t v = Byte() << 24;
+        v |= Byte() << 16;
+        v |= Byte() << 8;
+        v |= Byte();
+        p -= 4;
+        std::memcpy(p, &v, 4);
+    }
+};
+
+// Walks apart enough to be worth their own start.
+constexpr size_t kWalkBytes = 4096;
+
+// The picture's bytes 0 .. nTo - 1, which are the stream's bytes from nBase on, walked in
+// kWalks walks at once, each from a mark on: their steps do not wait on each other.
+template <bool kTransform, size_t kWalks>
+void WriteBackwards(const uint32_t* pTable, const Marks& marks, size_t nCodes, size_t nBase, size_t nTo,
+                    uint8_t* pTopRow, int nRowStep, size_t nRowBytes, const uint8_t* pXlat)
+{
+    // Walk w ends at the mark nearest to the w-th part of the bytes shown.
+    size_t nEnd[kWalks], nEndCodes[kWalks];
+    nEnd[kWalks - 1] = nTo;
+    nEndCodes[kWalks - 1] = nCodes;
+    size_t m = 0;
+    for (size_t w = 0; w + 1 < kWalks; ++w) {
+        const size_t nWant = nBase + nTo / kWalks * (w + 1);
+        while (m < marks.n && marks.at[m].nBytes < nWant)
+            ++m;
+        const Mark mark = m < marks.n ? marks.at[m] : Mark{nCodes, nBase + nTo};
+        const size_t nAt = std::min(std::max(mark.nBytes, nBase), nBase + nTo) - nBase;
+        nEnd[w] = nAt;
+        nEndCodes[w] = mark.nBytes >= nBase ? mark.nCodes : nCodes; // a mark before the shown part is never used
+    }
+    std::array<Placer<kTransform>, kWalks> placers = [&]<size_t... w>(std::index_sequence<w...>) {
+        return std::array<Placer<kTransform>, kWalks>{Placer<kTransform>(
+            BackwardWalk(pTable, nEndCodes[w]), pXlat, pTopRow, nRowStep, nRowBytes, w ? nEnd[w - 1] : 0,
+            nEnd[w])...};
+    }(std::make_index_sequence<kWalks>());
+    for (;;) {
+        size_t n = SIZE_MAX;
+        for (auto& placer : placers)
+            n = std::min(n, placer.Settle());
+        if (n == 0)
+            break;
+        // Byte by byte across the walks, so that each step has the others' to overlap.
+        while (n--) {
+            uint32_t v[kWalks] = {};
+            for (int nShift = 24; nShift >= 0; nShift -= 8)
+                for (size_t w = 0; w < kWalks; ++w)
+                    v[w] |= placers[w].Byte() << nShift;
+            for (size_t w = 0; w < kWalks; ++w) {
+                placers[w].p -= 4;
+                std::memcpy(placers[w].p, &v[w], 4);
+            }
+        }
+    }
+    // The walks that are left, one by one.
+    for (auto& placer : placers)
+        for (size_t n; (n = placer.Settle()) != 0;)
+            while (n--)
+                placer.Four();
+}
+
+template <bool kTransform>
+void WriteBackwards(const uint32_t* pTable, const Marks& marks, size_t nCodes, size_t nBase, size_t nTo,
+                    uint8_t* pTopRow, int nRowStep, size_t nRowBytes, const uint8_t* pXlat)
+{
+    if (nTo >= 4 * kWalkBytes)
+        WriteBackwards<kTransform, 4>(pTable, marks, nCodes, nBase, nTo, pTopRow, nRowStep, nRowBytes, pXlat);
+    else
+        WriteBackwards<kTransform, 1>(pTable, marks, nCodes, nBase, nTo, pTopRow, nRowStep, nRowBytes, pXlat);
 }
 
 } // namespace
@@ -299,17 +379,10 @@ void PlaceRows(const uint8_t* pBytes, size_t n, uint8_t* pTopRow, int nRowStep, 
 CLzwDecoder::CLzwDecoder() = default;
 CLzwDecoder::~CLzwDecoder() = default;
 
-bool CLzwDecoder::Prepare()
-{
-    if (!m_pWork)
-        m_pWork.reset(new (std::nothrow) Work);
-    return m_pWork != nullptr;
-}
-
 bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                          int nBitsPerPixel)
 {
-    return Prepare() && Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, nullptr, nBitsPerPixel);
+    return Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, nullptr, nBitsPerPixel);
 }
 
 bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
@@ -322,34 +395,6 @@ bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep,
     const int nRowBytes = -nRowStep - nRowPadding;
     if (nRowBytes <= 0 || nRows <= 0)
         return true;
-    const uint8_t* pXlat = TransformTable(nBitsPerPixel);
-    Work& work = *m_pWork;
-    const size_t nNeeded = size_t(nRowBytes) * size_t(nRows);
-    // A stream may hold more than the picture, of which only the end is shown; up to
-    // twice the picture (and a little) it is decoded forwards too.
-    const size_t nMost = 2 * nNeeded + 4096;
-    if (nMost > UINT32_MAX) // string starts are kept in 32 bits
-        work.output.clear();
-    else if (work.output.size() < nNeeded + kSlack) {
-        try {
-            work.output.resize(nNeeded + kSlack);
-        } catch (const std::bad_alloc&) {
-            work.output.clear();
-        }
-    }
-    const size_t nHeld = work.output.empty() || nMost > UINT32_MAX
-                             ? SIZE_MAX
-                             : DecodeForward(pRecord, nLength, nEntries, work.starts, work.literals, work.output, nMost);
-    if (nHeld != SIZE_MAX) {
-        if (nHeld <= nNeeded)
-            PlaceRows(work.output.data(), nHeld, pTopRow, nRowStep, nRowBytes, pXlat);
-        else
-            PlaceRows(work.output.data() + nHeld - nNeeded, nNeeded, pTopRow, nRowStep, nRowBytes, pXlat);
-        return true;
-    }
-
-    // Far more bytes than the picture holds: walk the whole table backwards from the last
-    // code, which places the end without keeping the rest.
     if (!pTable) {
         if (m_nTable < nEntries) {
             m_pTable.reset(new (std::nothrow) uint32_t[nEntries]);
@@ -359,11 +404,20 @@ bool CLzwDecoder::Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep,
         }
         pTable = m_pTable.get();
     }
-    BackwardReader reader{pTable, 256 + FirstPass(pRecord, nLength, nEntries, pTable) + 1};
-    if (pXlat)
-        WriteRows<true>(reader, pTopRow, nRowStep, nRowBytes, nRows, pXlat);
+    const size_t nNeeded = size_t(nRowBytes) * size_t(nRows);
+    Marks marks;
+    marks.nSpacing = std::max(kWalkBytes, nNeeded / 64);
+    const FirstPassResult first = FirstPass(pRecord, nLength, nEntries, pTable, marks);
+    // Lengths of 255 or more were counted as 255: the end is counted again, exactly.
+    const size_t nBytes = first.bLong ? CountBack(pTable, first.nCodes, nNeeded, marks) : first.nBytes;
+    // Only the stream's end is shown; a short stream lands from the top left.
+    const size_t nTo = std::min(nBytes, nNeeded);
+    const size_t nBase = nBytes - nTo;
+    if (const uint8_t* pXlat = TransformTable(nBitsPerPixel))
+        WriteBackwards<true>(pTable, marks, first.nCodes, nBase, nTo, pTopRow, nRowStep, size_t(nRowBytes), pXlat);
     else
-        WriteRows<false>(reader, pTopRow, nRowStep, nRowBytes, nRows, nullptr);
+        WriteBackwards<false>(pTable, marks, first.nCodes, nBase, nTo, pTopRow, nRowStep, size_t(nRowBytes),
+                              nullptr);
     return true;
 }
 
@@ -371,8 +425,7 @@ void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int 
                     uint32_t* pTable, int nBitsPerPixel)
 {
     CLzwDecoder decoder;
-    if (decoder.Prepare())
-        decoder.Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, pTable, nBitsPerPixel);
+    decoder.Decode(pRecord, pTopRow, nRowStep, nRowPadding, nRows, pTable, nBitsPerPixel);
 }
 
 namespace {

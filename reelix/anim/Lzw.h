@@ -19,10 +19,10 @@ unsigned LzwTableBytes(int nRecordLength);
 void DecodeLzwFrame(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                     uint32_t* pTable, int nBitsPerPixel);
 
-// Decodes frame after frame as DecodeLzwFrame does, keeping its tables from one frame to
-// the next rather than allocating one for each. The stream is decoded forwards into a
-// buffer, each string copied from where the stream first wrote it, and its end placed
-// in the rows; a stream of more than twice the picture walks the table backwards.
+// Decodes frame after frame as DecodeLzwFrame does, keeping its table from one frame to
+// the next rather than allocating one for each. The first pass fills the table from the
+// codes; the second walks it back from the stream's end, writing each byte once where it
+// lands, most of them four at a time.
 class CLzwDecoder {
 public:
     CLzwDecoder();
@@ -30,20 +30,17 @@ public:
     CLzwDecoder(const CLzwDecoder&) = delete;
     CLzwDecoder& operator=(const CLzwDecoder&) = delete;
 
-    // False, with the bitmap untouched, when there is no memory for the tables.
+    // False, with the bitmap untouched, when there is no memory for the table.
     bool Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                 int nBitsPerPixel);
 
 private:
     friend void DecodeLzwFrame(const uint8_t*, uint8_t*, int, int, int, uint32_t*, int);
-    struct Work;
-    bool Prepare();
     // pTable: the caller's table of LzwTableBytes, or null for this decoder's own.
     bool Decode(const uint8_t* pRecord, uint8_t* pTopRow, int nRowStep, int nRowPadding, int nRows,
                 uint32_t* pTable, int nBitsPerPixel);
 
-    std::unique_ptr<Work> m_pWork;
-    std::unique_ptr<uint32_t[]> m_pTable; // for streams far longer than the picture
+    std::unique_ptr<uint32_t[]> m_pTable;
     size_t m_nTable = 0;
 };
 

@@ -177,6 +177,9 @@ TEST(Lzw, MalformedStreamsStop)
         int rowBytes = 4, rows = 1;
     } cases[] = {
         {"code not yet defined", Record({65, 66, 259, 67, 256}), "ABxx"},
+        {"code not yet defined, far from the record's end",
+         Record({65, 66, 67, 68, 69, 70, 71, 72, 300, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 256}),
+         "ABCDEFGHxxxx", 12},
         {"code 257 first", Record({257, 65, 256}), "xxxx"},
         {"no end code", Record({65, 66, 67}), "ABCx"},
         {"cut inside a code", Record({65, 66, 67, 256}, 2), "ABxx"},
@@ -324,7 +327,21 @@ TEST(Lzw, KeptDecoderServesFramesOfAnySize)
     std::string bands(1000 * 400, 0);
     for (size_t i = 0; i < bands.size(); ++i)
         bands[i] = char(i / 40000 * 16 + rng() % (rng() % 4 == 0 ? 16 : 3));
+    // Flat stretches among noise: strings of hundreds of bytes.
+    auto flats = [&](size_t n) {
+        std::string s = picture(n);
+        for (size_t i = 0; i < n; i += 50000)
+            std::fill(s.begin() + ptrdiff_t(i), s.begin() + ptrdiff_t(std::min(n, i + 40000)), char('a' + i % 7));
+        return s;
+    };
+    std::vector<uint8_t> damagedFlats = Encode(flats(600 * 200));
+    damagedFlats.resize(damagedFlats.size() * 2 / 3 & ~size_t(3));
+    for (int i = 0; i < 4; ++i)
+        damagedFlats[size_t(i)] = uint8_t(damagedFlats.size() >> (8 * i));
     std::vector<Frame> frames = {
+        {"flat stretches", 600, 200, Encode(flats(600 * 200))},
+        {"flat stretches, longer than the picture", 300, 100, Encode(flats(600 * 200))},
+        {"flat stretches, damaged", 600, 200, damagedFlats},
         {"colours changing down the picture", 1000, 400, Encode(bands)},
         {"far longer than the picture", 30, 20, Encode(picture(20000))},
         {"big", 400, 300, Encode(big)},
