@@ -153,7 +153,7 @@ bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& title
     std::memset(t, 0, kvsave::kTitleSlotSize);
     std::memcpy(t, stored.data(), stored.size());
     // A Windows player: the host lists the saver by its string 1.
-    if (IsWindowsProgram(*saver) && !WriteWindowsString1(saver, titleAndNotice, error))
+    if (IsWindowsProgram(*saver) && !WriteSaverStrings(saver, titleAndNotice, error))
         return false;
     saver->insert(saver->end(), scene.begin(), scene.end());
     return true;

@@ -1,5 +1,6 @@
 #include "platform/host.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -78,6 +79,56 @@ std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std
     }
     args = std::move(rest);
     return options;
+}
+
+std::optional<SaverSwitches> parse_saver_switches(const std::vector<std::string>& args, std::string* error)
+{
+    auto refuse = [&](const std::string& why) -> std::optional<SaverSwitches> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    SaverSwitches command;
+    if (args.empty())
+        return command;
+    const std::string& first = args[0];
+    if (first.size() < 2 || (first[0] != '/' && first[0] != '-'))
+        return refuse("unknown switch \"" + first + "\"");
+    const char letter = char(std::tolower(static_cast<unsigned char>(first[1])));
+    // The id after the letter: "/p:123", "/p123" or "/p 123".
+    std::optional<std::string> id;
+    if (first.size() > 2)
+        id = first.substr(first[2] == ':' ? 3 : 2);
+    else if (args.size() > 1)
+        id = args[1];
+    switch (letter) {
+    case 's':
+        command.mode = SaverSwitches::Mode::FullScreen;
+        return command;
+    case 'a':
+        command.mode = SaverSwitches::Mode::Password;
+        return command;
+    case 'c':
+        // The window to keep the dialog above is a courtesy; a bad one is ignored.
+        if (id) {
+            if (auto owner = parse_window_id(*id))
+                command.window = *owner;
+        }
+        return command;
+    case 'p':
+    case 'l': {
+        if (!id)
+            return refuse("/" + std::string(1, letter) + " needs the id of the window to draw into");
+        auto parent = parse_window_id(*id);
+        if (!parent)
+            return refuse("\"" + *id + "\" is not a window id");
+        command.mode = SaverSwitches::Mode::Preview;
+        command.window = *parent;
+        return command;
+    }
+    default:
+        return refuse("unknown switch \"" + first + "\"");
+    }
 }
 
 WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback)

@@ -233,13 +233,13 @@ bool replace_file(const std::filesystem::path& file, const std::string& text, st
 
 bool write_png(const std::string& path, const ImageView&, std::string* error)
 {
-    set_error(error, "PNG files are written by the Linux build only");
+    set_error(error, "this Windows build writes no PNG files");
     return false;
 }
 
 std::optional<Image> read_png(const std::string& path, std::string* error)
 {
-    set_error(error, "PNG files are read by the Linux build only");
+    set_error(error, "this Windows build reads no PNG files; use a BMP picture");
     return std::nullopt;
 }
 

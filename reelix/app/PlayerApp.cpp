@@ -137,7 +137,7 @@ bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std
 }
 
 bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& window_spec,
-                            const CSettings& settings, std::string* pError)
+                            const CSettings& settings, std::string* pError, bool bHandOff)
 {
     g_bBouncing = settings.bBouncing != 0;
     g_bFast = settings.bFast != 0;
@@ -150,7 +150,8 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
         m_pMainWnd.reset();
         return false;
     }
-    SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort);
+    if (bHandOff)
+        SetupHandoff(display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort);
     display.loop().set_idle([this] { return OnIdle(); });
     return true;
 }
@@ -203,18 +204,19 @@ void StopOnSignals(platform::Loop& loop, CPlayerApp& app)
 }
 #endif
 
-void Usage(const std::string& strText)
+void Usage(const std::string& strText, const std::string& strWhy)
 {
     std::fprintf(stderr,
-                 "reelix: unknown command line \"%s\"; use /s to run the saver, /c to configure it "
-                 "(or --root, --window-id ID, --window)\n",
-                 strText.c_str());
+                 "reelix: unknown command line \"%s\" (%s); use /s to run the saver, /p ID for a preview in "
+                 "window ID, /c to configure it (or --root, --window-id ID, --window)\n",
+                 strText.c_str(), strWhy.c_str());
 }
 
 const std::string kHelp = std::string(
-    "usage: reelix [/s | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
+    "usage: reelix [/s | /p ID | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
     "  /s              play the configured animation full screen; any input ends it\n"
-    "  /c, none        the settings dialog\n"
+    "  /p ID           play it in window ID until that goes, decimal or 0x-hex (also /l ID)\n"
+    "  /c, none        the settings dialog (/c:ID: owned by window ID)\n"
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID (decimal or 0x-hex)\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
@@ -258,16 +260,19 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
         return 2;
     }
     const std::string strText = CommandText(args);
-    switch (ParseCommand(strText, host->target != platform::HostOptions::Target::None)) {
+    const CCommand command = ParseCommand(args, host->target != platform::HostOptions::Target::None);
+    switch (command.command) {
     case ECommand::Invalid:
-        Usage(strText);
+        Usage(strText, command.strError);
         return 2;
+    case ECommand::Password:
+        return 0; // the system's business
     case ECommand::Configure:
-    case ECommand::ConfigureFree:
         if (!values->empty())
             return platform::usage_error("reelix", "the settings options are for a saver run; the dialog edits the file", kHelp);
-        return RunConfigDialog(0) < 0 ? 1 : 0;
+        return RunConfigDialog(command.nWindow) < 0 ? 1 : 0;
     case ECommand::Saver:
+    case ECommand::Preview:
         break;
     }
 
@@ -287,11 +292,15 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     fallback.kind = platform::WindowKind::FullScreen;
     fallback.class_name = "Reelix";
     platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, fallback);
+    if (command.command == ECommand::Preview) {
+        window_spec.kind = platform::WindowKind::Child;
+        window_spec.parent = command.nWindow;
+    }
     if (window_spec.kind == platform::WindowKind::Normal)
         window_spec.title = "Reelix";
     if (window_spec.class_name.empty())
         window_spec.class_name = "Reelix";
-    if (!app.StartSaver(*display, window_spec, settings, &error)) {
+    if (!app.StartSaver(*display, window_spec, settings, &error, command.command != ECommand::Preview)) {
         std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
         return 1;
     }
