@@ -2,6 +2,8 @@
 
 #include "Config.h"
 
+#include "platform/host.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -116,10 +118,16 @@ Launch ParseSwitches(const std::vector<std::string>& args)
     if (MatchOption(first, "c")) {
         l.mode = Launch::Mode::Config;
         l.configFromHost = true;
+        // The host's window, when it names one (a bad one is ignored: the dialog still opens).
+        const size_t colon = first.find(':');
+        if (colon != std::string::npos)
+            l.configOwner = platform::parse_window_id(first.substr(colon + 1)).value_or(0);
+        else if (args.size() > 1)
+            l.configOwner = platform::parse_window_id(args[1]).value_or(0);
         return l;
     }
     l.singleInstance = true;
-    if (MatchOption(first, "p")) {
+    if (MatchOption(first, "p") || MatchOption(first, "l")) {
         l.previewWindow = args.size() > 1 ? ParseWindowId(args[1]) : 0;
         if (l.previewWindow == 0) {
             l.error = args.size() > 1 ? "not a window id: " + args[1] : "/p wants a window id";
