@@ -2,7 +2,9 @@
 
 #include "kvpack/SaverFile.h"
 
+#ifndef _WIN32
 #include <png.h>
+#endif
 
 #include <cstring>
 #include <map>
@@ -31,7 +33,7 @@ DibBlock FromBmp(const std::vector<uint8_t>& bytes, std::string* error)
 }
 
 // RGBA rows, top row first, into the smallest depth that holds their colours.
-DibBlock FromRgba(const uint8_t* rgba, int w, int h)
+[[maybe_unused]] DibBlock FromRgba(const uint8_t* rgba, int w, int h)
 {
     std::map<uint32_t, int> colours;
     auto colourAt = [&](int x, int y) -> uint32_t {
@@ -86,8 +88,13 @@ DibBlock FromRgba(const uint8_t* rgba, int w, int h)
     return block;
 }
 
-DibBlock FromPng(const std::vector<uint8_t>& bytes, std::string* error)
+DibBlock FromPng([[maybe_unused]] const std::vector<uint8_t>& bytes, std::string* error)
 {
+#ifdef _WIN32
+    // The Windows build carries no PNG decoder.
+    *error = "PNG pictures are not read on Windows: save the picture as a Windows bitmap (.bmp)";
+    return {};
+#else
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -109,6 +116,7 @@ DibBlock FromPng(const std::vector<uint8_t>& bytes, std::string* error)
         return {};
     }
     return FromRgba(pixels.data(), int(image.width), int(image.height));
+#endif
 }
 
 } // namespace

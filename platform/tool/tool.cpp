@@ -13,6 +13,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace platform::tool {
 
@@ -108,8 +116,29 @@ bool CommandLine::parse(std::vector<std::string> args, int* status)
     return true;
 }
 
+std::vector<std::string> arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    // The program's own arguments in UTF-8, whatever the ANSI code page holds.
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(path_text(std::filesystem::path(wide[i])));
+    if (wide)
+        LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 bool read_standard_input(FileLimit limit, std::vector<uint8_t>* bytes, std::string* error)
 {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     const uint64_t most = std::min(limit.bytes, file_limit_of_memory());
     bytes->clear();
     uint8_t chunk[1 << 16];
@@ -165,15 +194,45 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
             *error = "will not write binary data to a terminal: redirect standard output";
             return false;
         }
+        std::fflush(stdout);
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#else
         // A closed pipe is a write error to report, not a signal that ends the tool quietly.
         std::signal(SIGPIPE, SIG_IGN);
-        std::fflush(stdout);
+#endif
         if (!write_all(STDOUT_FILENO, bytes)) {
             *error = std::string("cannot write standard output: ") + std::strerror(errno);
             return false;
         }
         return true;
     }
+#ifdef _WIN32
+    // Paths are UTF-8; the file system's names are wide. The rename replaces the old file.
+    (void)executable;
+    const std::filesystem::path target = utf8_path(path);
+    std::filesystem::path temp = target;
+    temp += ".tmp" + std::to_string(_getpid());
+    std::error_code ec;
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (out)
+            out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.close();
+        if (!out) {
+            std::filesystem::remove(temp, ec);
+            *error = "cannot write " + path;
+            return false;
+        }
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        *error = "cannot write " + path + ": " + ec.message();
+        return false;
+    }
+    return true;
+#else
     const std::string temp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executable ? 0777 : 0666);
     if (fd < 0) {
@@ -199,6 +258,7 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
         *error = "cannot write " + path + ": " + std::strerror(saved);
     }
     return ok;
+#endif
 }
 
 std::FILE* summary_stream(const std::string& output_path)

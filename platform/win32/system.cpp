@@ -237,6 +237,12 @@ bool write_png(const std::string& path, const ImageView&, std::string* error)
     return false;
 }
 
+bool encode_png(const ImageView&, std::vector<uint8_t>*, std::string* error)
+{
+    set_error(error, "this Windows build writes no PNG files");
+    return false;
+}
+
 std::optional<Image> read_png(const std::string& path, std::string* error)
 {
     set_error(error, "this Windows build reads no PNG files; use a BMP picture");

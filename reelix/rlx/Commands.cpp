@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -131,8 +132,10 @@ int Extract(const std::string& path, const std::string& dir)
     reelix::CAnimation anim;
     if (!Load(path, file, anim))
         return 1;
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "rlx: %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::error_code ec;
+    std::filesystem::create_directory(platform::utf8_path(dir), ec);
+    if (ec) {
+        std::fprintf(stderr, "rlx: %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
     std::vector<uint32_t> pixels(size_t(anim.Width()) * anim.Height());
@@ -163,7 +166,11 @@ namespace {
 
 std::string Stem(const std::string& path)
 {
+#ifdef _WIN32
+    size_t slash = path.find_last_of("/\\:");
+#else
     size_t slash = path.find_last_of('/');
+#endif
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);

@@ -1,8 +1,8 @@
 // What the Wine end-to-end tests ask Windows itself: the windows a saver made, the texts
 // of its dialog, its string 1, and a host window for previews.
 //
-//   probe host FILE            a 320 x 240 window; prints its handle; destroys it and
-//                              ends once FILE exists (or after a minute)
+//   probe host FILE            a 320 x 240 window in the foreground; prints its handle;
+//                              destroys it and ends once FILE exists (or after a minute)
 //   probe panel FILE           what the control panel shows: a 320 x 240 window at 40, 40
 //                              and a 152 x 112 child in it; prints the window's handle, the
 //                              child's, and the child's place on the screen "X Y W H";
@@ -12,7 +12,7 @@
 //   probe owner TITLE          the handle of the window that owns window TITLE (0: none)
 //   probe text TITLE ID        the text of control ID in window TITLE
 //   probe screensave TITLE     sends SC_SCREENSAVE to window TITLE, as the system does
-//   probe string1 FILE         string 1 of the program FILE, as the host lists a saver
+//   probe string1 FILE [ID]    string 1 (or ID) of the program FILE, as the host lists a saver
 //   probe resources FILE       "icon" when FILE has icon group 1, then its file description,
 //                              then "DPI awareness: " and its manifest's, if it says one
 // Exit status 1 when the window or file is not there.
@@ -91,6 +91,7 @@ int host(const char* stop_file, bool panel)
     if (!hwnd)
         return 1;
     std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+    SetForegroundWindow(hwnd);
     g_panel = panel;
     if (panel) {
         // The preview monitor's screen, grey until a saver draws over it.
@@ -135,13 +136,13 @@ int main(int argc, char** argv)
         EnumChildWindows(parent, print_child, 0);
         return 0;
     }
-    if (command == "string1" && argc == 3) {
+    if (command == "string1" && (argc == 3 || argc == 4)) {
         HMODULE m = LoadLibraryExW(wide(argv[2]).c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (!m)
             return 1;
         wchar_t text[256];
-        int n = LoadStringW(m, 1, text, 256);
+        int n = LoadStringW(m, argc == 4 ? UINT(std::atoi(argv[3])) : 1, text, 256);
         std::printf("%s\n", utf8(std::wstring(text, size_t(n > 0 ? n : 0))).c_str());
         FreeLibrary(m);
         return 0;
