@@ -2,6 +2,8 @@
 
 #include "Config.h"
 
+#include "platform/host.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -129,11 +131,21 @@ Launch ParseSwitches(const std::vector<std::string>& args)
     if (MatchOption(first, "c")) {
         l.mode = Launch::Mode::Config;
         l.configFromHost = true;
-        // a window handle after the switch is ignored, an option is not
-        return refuseFrom(args.size() > 1 && !platform::looks_like_switch(args[1]) ? 2 : 1, l);
+        // The host's window, when it names one (a bad one is ignored: the dialog still opens);
+        // an option after the switch is not taken for one.
+        const size_t colon = first.find(':');
+        if (colon != std::string::npos) {
+            l.configOwner = platform::parse_window_id(first.substr(colon + 1)).value_or(0);
+            return refuseFrom(1, l);
+        }
+        if (args.size() > 1 && !platform::looks_like_switch(args[1])) {
+            l.configOwner = platform::parse_window_id(args[1]).value_or(0);
+            return refuseFrom(2, l);
+        }
+        return refuseFrom(1, l);
     }
     l.singleInstance = true;
-    if (MatchOption(first, "p")) {
+    if (MatchOption(first, "p") || MatchOption(first, "l")) {
         l.previewWindow = args.size() > 1 ? ParseWindowId(args[1]) : 0;
         if (l.previewWindow == 0) {
             l.error = args.size() > 1 ? "not a window id: " + args[1] : "/p wants a window id";

@@ -17,6 +17,7 @@ struct Launch {
     enum class Mode { Config, Preview, Saver, Render, Help, Version, Exit };
     Mode mode = Mode::Exit;
     bool configFromHost = false;   // "c": parent to the display settings when in front
+    uintptr_t configOwner = 0;     // "/c:ID", "/c ID": the host's window that owns the dialog
     uintptr_t previewWindow = 0;
     bool singleInstance = false;   // any first argument but "c" tests for a running saver
     // --render

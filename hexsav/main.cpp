@@ -81,9 +81,9 @@ int Render(const Launch& l)
 int Config(const Launch& l)
 {
     // The host's display settings dialog, when it is in front: the options dialog stays above it.
-    uintptr_t parent = 0;
+    uintptr_t parent = l.configOwner;
     std::string ignored;
-    if (l.configFromHost)
+    if (l.configFromHost && !parent)
         if (auto display = platform::Display::open(&ignored))
             parent = display->focused_window_titled("Display Properties");
     platform::Profile profile = SettingsProfile();

@@ -28,19 +28,15 @@ savers_add_test(kvsave_scene_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene/tests/SceneTest.cpp
   LIBS kvsave_core)
 
-# kvpack, the authoring tool (a Linux program: it also makes the Windows savers). Its logic
-# lives in kvpack_lib for the tests.
-if(WIN32)
-  return()
-endif()
-find_package(PNG REQUIRED)
+# kvpack, the authoring tool (it also makes the Windows savers on Linux; kvpack.exe reads
+# Windows bitmaps only). Its logic lives in kvpack_lib for the tests.
 set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/SaverFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/WindowsStrings.cpp)
 add_library(kvpack_lib STATIC ${kvpack_lib_sources})
-target_link_libraries(kvpack_lib PUBLIC kvsave_core platform_tool PNG::PNG)
+target_link_libraries(kvpack_lib PUBLIC kvsave_core platform_tool)
 add_executable(kvpack
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Commands.cpp
@@ -50,6 +46,11 @@ add_executable(kvpack
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/InfoCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/RenderCommand.cpp)
 target_link_libraries(kvpack PRIVATE kvpack_lib)
+if(WIN32)
+  return()
+endif()
+find_package(PNG REQUIRED)
+target_link_libraries(kvpack_lib PUBLIC PNG::PNG)
 
 if(SAVERS_TESTS)
   # A stand-in player that reads its appended scene, for the kvpack tests.

@@ -27,6 +27,14 @@ target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)
 if(WIN32)
   # The system services, windows, dialogs and text of Windows.
   include(${PLATFORM_CORE_DIR}/win32/win32.cmake)
+  # platform_tool for kvpack.exe and rlx.exe: CLI11 is headers only, and the Linux copy
+  # serves, seen through a folder of its own (the rest of /usr/include is Linux's).
+  find_path(SAVERS_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cli11)
+  file(CREATE_LINK ${SAVERS_CLI11_INCLUDE}/CLI ${CMAKE_BINARY_DIR}/cli11/CLI SYMBOLIC)
+  add_library(platform_tool STATIC ${PLATFORM_CORE_DIR}/tool/tool.cpp)
+  target_include_directories(platform_tool SYSTEM PUBLIC ${CMAKE_BINARY_DIR}/cli11)
+  target_link_libraries(platform_tool PUBLIC platform_base shell32)
   return()
 endif()
 

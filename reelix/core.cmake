@@ -18,25 +18,27 @@ savers_add_test(reelix_anim_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/anim/tests/LzwTests.cpp ${CMAKE_CURRENT_LIST_DIR}/anim/tests/AnimationTests.cpp
   LIBS reelix_core)
 
-if(WIN32)
-  # The Windows saver takes the sample a Linux build made (SAVERS_HOST_BUILD, saver.cmake).
-  return()
-endif()
-
-# The rlx tool: info, extract and create (PNG and GIF through libpng and giflib).
-pkg_check_modules(REELIX_PNG REQUIRED IMPORTED_TARGET libpng)
-find_path(REELIX_GIF_INCLUDE gif_lib.h REQUIRED)
-find_library(REELIX_GIF_LIBRARY gif REQUIRED)
+# The rlx tool: info, extract and create (PNG and GIF through libpng and giflib, which the
+# Windows build has not: there it reads and writes .rlx files only).
 add_library(rlx_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Quantize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Commands.cpp
 )
-target_include_directories(rlx_lib PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${REELIX_GIF_INCLUDE})
-target_link_libraries(rlx_lib PUBLIC reelix_core platform_tool PkgConfig::REELIX_PNG ${REELIX_GIF_LIBRARY})
+target_include_directories(rlx_lib PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(rlx_lib PUBLIC reelix_core platform_tool)
 add_executable(rlx ${CMAKE_CURRENT_LIST_DIR}/rlx/main.cpp)
 target_link_libraries(rlx PRIVATE rlx_lib)
+if(WIN32)
+  # The Windows saver takes the sample a Linux build made (SAVERS_HOST_BUILD, saver.cmake).
+  return()
+endif()
+pkg_check_modules(REELIX_PNG REQUIRED IMPORTED_TARGET libpng)
+find_path(REELIX_GIF_INCLUDE gif_lib.h REQUIRED)
+find_library(REELIX_GIF_LIBRARY gif REQUIRED)
+target_include_directories(rlx_lib PUBLIC ${REELIX_GIF_INCLUDE})
+target_link_libraries(rlx_lib PUBLIC PkgConfig::REELIX_PNG ${REELIX_GIF_LIBRARY})
 install(TARGETS rlx RUNTIME DESTINATION bin)
 
 # The bundled sample: drawn by make_sample, packed by rlx. The saver finds it through

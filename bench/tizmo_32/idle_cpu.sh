@@ -18,7 +18,7 @@ measure() { # PID SECONDS -> percent of one core
 
 # 1. Waiting for the first picture (the waiting text is shown).
 printf '[Settings]\nDelay=30\n' >"$ini"
-e2e_start wait "$(e2e_bin tizmo_32)"
+e2e_start wait "$(e2e_bin tizmo_32)" /s
 e2e_wait_window "ScreenSaver.TZMSAV32" 10 >/dev/null
 sleep 1
 pid=$(e2e_pid wait)
@@ -27,7 +27,7 @@ kill "$pid"; e2e_wait_exit wait 3 || true
 
 # 2. Between pictures: Delay 8, measured from 1 s after the first picture to 1 s before the next.
 printf '[Settings]\nDelay=8\n' >"$ini"
-e2e_start between "$(e2e_bin tizmo_32)"
+e2e_start between "$(e2e_bin tizmo_32)" /s
 e2e_wait_window "ScreenSaver.TZMSAV32" 10 >/dev/null
 sleep 10
 pid=$(e2e_pid between)

@@ -1,6 +1,6 @@
 // take_host_options on argument vectors split at NUL bytes; the first one, when it
 // starts with "env:", sets $XSCREENSAVER_WINDOW. What is left must be the arguments
-// that are no host switches, in order.
+// that are no host switches, in order; the screen-saver switches are read from it.
 #include "platform/host.h"
 
 #include <cstdint>
@@ -54,6 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     if (options->target == HostOptions::Target::WindowId && options->window_id == 0)
+        abort();
+    auto switches = parse_saver_switches(args, &error);
+    if (switches && switches->mode == SaverSwitches::Mode::Preview && switches->window == 0)
+        abort();
+    if (!switches && error.empty())
         abort();
     return 0;
 }

@@ -101,7 +101,12 @@ static void CommandLine(const uint8_t* data, size_t size)
 #else
     bool bHost = false;
 #endif
-    (void)ParseCommand(CommandText(args), bHost);
+    (void)CommandText(args);
+    CCommand command = ParseCommand(args, bHost);
+    if (command.command == ECommand::Preview && command.nWindow == 0)
+        __builtin_trap();
+    if (command.command == ECommand::Invalid && command.strError.empty())
+        __builtin_trap();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -42,10 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<std::string> rest = args;
     if (platform::take_host_options(rest, &error)) {
-        std::string argument_string;
-        for (const auto& arg : rest)
-            argument_string += (argument_string.empty() ? "" : " ") + arg;
-        (void)tizmo::TScrnSavApp::IsConfigArgument(argument_string);
+        auto switches = platform::parse_saver_switches(rest, &error);
+        if (switches && switches->mode == platform::SaverSwitches::Mode::Preview && switches->window == 0)
+            __builtin_trap();
     }
     return 0;
 }

@@ -198,7 +198,11 @@ TEST(CommandLine, Modes)
     Launch c = ParseLaunch({"/c:1234"});
     EXPECT_EQ(c.mode, M::Config);
     EXPECT_TRUE(c.configFromHost);
+    EXPECT_EQ(c.configOwner, 1234u);
+    EXPECT_EQ(ParseLaunch({"/c", "0x20"}).configOwner, 0x20u);
+    EXPECT_EQ(ParseLaunch({"/c:junk"}).configOwner, 0u);
     EXPECT_FALSE(c.singleInstance);
+    EXPECT_EQ(ParseLaunch({"/l", "99"}).previewWindow, 99u);
     Launch p = ParseLaunch({"/p", "1234"});
     EXPECT_EQ(p.mode, M::Preview);
     EXPECT_EQ(p.previewWindow, 1234u);

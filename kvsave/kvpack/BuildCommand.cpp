@@ -1,9 +1,12 @@
 // kvpack build DESCRIPTION -o SAVER [--player PLAYER]
 
 #include "kvpack/Commands.h"
+
 #include "kvpack/Description.h"
 #include "kvpack/SaverFile.h"
 #include "scene/KvsaveDoc.h"
+
+#include "platform/file.h"
 
 namespace kvpack {
 
@@ -22,8 +25,7 @@ int RunBuild(const BuildOptions& o)
         return Fail(name + ": " + error);
     // Pictures are named relative to the description; one on standard input has the
     // current directory.
-    size_t slash = o.description.rfind('/');
-    std::string baseDir = slash == std::string::npos ? "" : o.description.substr(0, slash);
+    const std::string baseDir = platform::path_text(platform::utf8_path(o.description).parent_path());
     kvsave::CKvsaveDoc doc;
     if (!MakeScene(d, name, baseDir, &doc, &error))
         return Fail(error);

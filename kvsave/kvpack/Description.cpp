@@ -5,6 +5,8 @@
 #include "scene/Windows1252.h"
 #include "sprite/Sprite.h"
 
+#include "platform/file.h"
+
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -210,7 +212,9 @@ bool MakeScene(const Description& d, const std::string& name, const std::string&
                std::string* error)
 {
     auto resolve = [&](const std::string& path) {
-        return path.empty() || path[0] == '/' || baseDir.empty() ? path : baseDir + "/" + path;
+        if (path.empty() || baseDir.empty() || platform::utf8_path(path).has_root_path())
+            return path;
+        return platform::path_text(platform::utf8_path(baseDir) / platform::utf8_path(path));
     };
     doc->OnNewDocument();
     doc->m_strTitle = d.title;

@@ -31,7 +31,7 @@ DibBlock FromBmp(const std::vector<uint8_t>& bytes, std::string* error)
 }
 
 // RGBA rows, top row first, into the smallest depth that holds their colours.
-DibBlock FromRgba(const uint8_t* rgba, int w, int h)
+[[maybe_unused]] DibBlock FromRgba(const uint8_t* rgba, int w, int h)
 {
     std::map<uint32_t, int> colours;
     auto colourAt = [&](int x, int y) -> uint32_t {

@@ -108,9 +108,12 @@ int RunInfo(const InfoOptions& o)
             << "title and notice: " << Quoted(slot.titleAndNotice) << "\n"
             << "scene offset: " << slot.sceneOffset << "\n";
         std::string listed;
-        if (IsWindowsProgram(file))
+        if (IsWindowsProgram(file)) {
             out << "Windows string 1: "
                 << (ReadWindowsString1(file, &listed, &error) ? Quoted(listed) : "(" + error + ")") << "\n";
+            if (ReadWindowsString(file, kNoticeString, &listed, &error))
+                out << "Windows string 2: " << Quoted(listed) << "\n";
+        }
         if (slot.sceneOffset == 0) {
             std::cout << out.str();
             return Fail(path + ": no scene is appended (a bare player)");

@@ -7,6 +7,7 @@
 #include "platform/tool.h"
 
 #include "platform/file.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,7 @@ std::string Marker()
 bool ReadWholeFile(const std::string& path, platform::FileLimit limit, Bytes* out, std::string* error)
 {
     std::string why;
-    platform::ReadResult result = platform::read_file(path, limit, out, &why);
+    platform::ReadResult result = platform::read_file(platform::utf8_path(path), limit, out, &why);
     if (result == platform::ReadResult::Ok)
         return true;
     *error = (result == platform::ReadResult::Missing ? "cannot open " : "cannot read ") + path + ": " + why;
@@ -153,7 +154,7 @@ bool MakeSaver(const Bytes& player, const Bytes& scene, const std::string& title
     std::memset(t, 0, kvsave::kTitleSlotSize);
     std::memcpy(t, stored.data(), stored.size());
     // A Windows player: the host lists the saver by its string 1.
-    if (IsWindowsProgram(*saver) && !WriteWindowsString1(saver, titleAndNotice, error))
+    if (IsWindowsProgram(*saver) && !WriteSaverStrings(saver, titleAndNotice, error))
         return false;
     saver->insert(saver->end(), scene.begin(), scene.end());
     return true;
@@ -186,13 +187,15 @@ bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error)
 
 std::string DefaultPlayer()
 {
-    char buf[PATH_MAX + 1];
-    ssize_t n = readlink("/proc/self/exe", buf, PATH_MAX);
-    if (n <= 0)
-        return "kvsave";
-    std::string self(buf, size_t(n));
-    size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/kvsave";
+#ifdef _WIN32
+    const char* player = "kvsave.scr";
+#else
+    const char* player = "kvsave";
+#endif
+    const std::filesystem::path self = platform::self_executable_path();
+    if (self.empty())
+        return player;
+    return platform::path_text(self.parent_path() / player);
 }
 
 bool WriteSaverFile(const std::string& playerPath, const Bytes& scene, const std::string& titleAndNotice,

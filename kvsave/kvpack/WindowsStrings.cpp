@@ -102,10 +102,11 @@ bool IsWindowsProgram(const Bytes& file)
     return file.size() >= 2 && file[0] == 'M' && file[1] == 'Z';
 }
 
-bool FindWindowsString1(const Bytes& file, std::vector<WindowsString>* found, std::string* error)
+bool FindWindowsString(const Bytes& file, int id, std::vector<WindowsString>* found, std::string* error)
 {
     found->clear();
-    auto fail = [&](const char* why) {
+    const std::string missing = "the program has no string " + std::to_string(id);
+    auto fail = [&](const std::string& why) {
         *error = why;
         found->clear();
         return false;
@@ -165,10 +166,12 @@ bool FindWindowsString1(const Bytes& file, std::vector<WindowsString>* found, st
     if (!entries(0, kStringType, &types) || types.size() != 1 || !(types[0] & kSubdirectory))
         return fail("the program has no string table");
     // Strings 0 to 15 make block 1.
+    if (id < 1 || id > 15)
+        return fail(missing);
     if (!entries(types[0] & ~kSubdirectory, 1, &blocks) || blocks.size() != 1 || !(blocks[0] & kSubdirectory))
-        return fail("the program has no string 1");
+        return fail(missing);
     if (!entries(blocks[0] & ~kSubdirectory, -1, &languages) || languages.empty())
-        return fail("the program has no string 1");
+        return fail(missing);
     for (uint32_t language : languages) {
         if ((language & kSubdirectory) || uint64_t(language) + 16 > resources_size)
             return fail("the program's string table is malformed");
@@ -176,22 +179,27 @@ bool FindWindowsString1(const Bytes& file, std::vector<WindowsString>* found, st
         const size_t block = FileOffset(sections, file.size(), rva, size);
         if (!r.ok || block == SIZE_MAX)
             return fail("the program's string table lies outside its sections");
-        // Each string: a count of UTF-16 characters, then the characters; string 1 follows string 0.
-        const uint64_t skip = 2 + 2 * uint64_t(r.u16(block));
+        // Each string: a count of UTF-16 characters, then the characters, from string 0 on.
+        uint64_t skip = 0;
+        for (int before = 0; before < id; ++before) {
+            if (skip + 2 > size)
+                return fail(missing);
+            skip += 2 + 2 * uint64_t(r.u16(block + size_t(skip)));
+        }
         if (skip + 2 > size)
-            return fail("the program has no string 1");
+            return fail(missing);
         const size_t length = r.u16(block + size_t(skip));
         if (length == 0 || skip + 2 + 2 * uint64_t(length) > size)
-            return fail("the program has no string 1");
+            return fail(missing);
         found->push_back({block + size_t(skip) + 2, length});
     }
     return true;
 }
 
-bool ReadWindowsString1(const Bytes& file, std::string* text, std::string* error)
+bool ReadWindowsString(const Bytes& file, int id, std::string* text, std::string* error)
 {
     std::vector<WindowsString> found;
-    if (!FindWindowsString1(file, &found, error))
+    if (!FindWindowsString(file, id, &found, error))
         return false;
     std::u16string s;
     for (size_t i = 0; i < found[0].length; ++i) {
@@ -204,16 +212,16 @@ bool ReadWindowsString1(const Bytes& file, std::string* text, std::string* error
     return true;
 }
 
-bool WriteWindowsString1(Bytes* file, const std::string& text, std::string* error)
+bool WriteWindowsString(Bytes* file, int id, const std::string& text, std::string* error)
 {
     std::vector<WindowsString> found;
-    if (!FindWindowsString1(*file, &found, error))
+    if (!FindWindowsString(*file, id, &found, error))
         return false;
     const std::u16string s = Utf16(text);
     for (const WindowsString& at : found) {
         if (s.size() >= at.length) {
-            *error = "title and notice are " + std::to_string(s.size()) + " characters; the program's string 1 holds " +
-                     std::to_string(at.length - 1);
+            *error = std::string(id == 1 ? "the title" : "the text") + " is " + std::to_string(s.size()) +
+                " characters; the program's string " + std::to_string(id) + " holds " + std::to_string(at.length - 1);
             return false;
         }
     }
@@ -225,6 +233,18 @@ bool WriteWindowsString1(Bytes* file, const std::string& text, std::string* erro
         }
     }
     return true;
+}
+
+bool WriteSaverStrings(Bytes* file, const std::string& titleAndNotice, std::string* error)
+{
+    std::vector<WindowsString> notice;
+    std::string ignored;
+    if (!FindWindowsString(*file, kNoticeString, &notice, &ignored))
+        return WriteWindowsString(file, 1, titleAndNotice, error);
+    const size_t bar = titleAndNotice.find('|');
+    const std::string title = titleAndNotice.substr(0, bar);
+    const std::string rest = bar == std::string::npos ? std::string() : titleAndNotice.substr(bar + 1);
+    return WriteWindowsString(file, 1, title, error) && WriteWindowsString(file, kNoticeString, rest, error);
 }
 
 } // namespace kvpack

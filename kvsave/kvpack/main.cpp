@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     line.app().footer(kDescriptionNote);
 
     int status = 0;
-    if (!line.parse(std::vector<std::string>(argv + 1, argv + argc), &status))
+    if (!line.parse(platform::tool::arguments(argc, argv), &status))
         return status;
     if (build.player.empty())
         build.player = kvpack::DefaultPlayer();

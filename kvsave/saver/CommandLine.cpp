@@ -10,8 +10,6 @@
 
 #include "platform/setting_options.h"
 
-#include <cctype>
-
 namespace kvsave {
 
 namespace {
@@ -38,63 +36,17 @@ std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::st
         command.host = *host;
         return RefuseRest(args, 0, command, error);
     }
-    if (args.empty())
-        return command;
-
-    const std::string& first = args[0];
-    if (first.size() < 2 || (first[0] != '/' && first[0] != '-')) {
-        *error = "unknown switch \"" + first + "\"";
+    std::optional<platform::SaverSwitches> switches = platform::parse_saver_switches(args, error);
+    if (!switches)
         return std::nullopt;
+    switch (switches->mode) {
+    case platform::SaverSwitches::Mode::Configure: command.mode = SaverCommand::Mode::Configure; break;
+    case platform::SaverSwitches::Mode::FullScreen: command.mode = SaverCommand::Mode::FullScreen; break;
+    case platform::SaverSwitches::Mode::Preview: command.mode = SaverCommand::Mode::Preview; break;
+    case platform::SaverSwitches::Mode::Password: command.mode = SaverCommand::Mode::Password; break;
     }
-    const char letter = char(std::tolower(static_cast<unsigned char>(first[1])));
-    // The id after the letter: "/p:123", "/p123" or "/p 123".
-    std::string id;
-    bool hasId = false;
-    bool separateId = false;
-    if (first.size() > 2) {
-        id = first.substr(first[2] == ':' ? 3 : 2);
-        hasId = true;
-    } else if (args.size() > 1) {
-        id = args[1];
-        hasId = true;
-        separateId = true;
-    }
-    switch (letter) {
-    case 's':
-        command.mode = SaverCommand::Mode::FullScreen;
-        return RefuseRest(args, 1, command, error);
-    case 'a':
-        command.mode = SaverCommand::Mode::Password;
-        return RefuseRest(args, 1, command, error);
-    case 'c': {
-        command.mode = SaverCommand::Mode::Configure;
-        // The window to keep the dialog above is a courtesy; a bad one is ignored, but an
-        // option after the switch is not taken for one.
-        if (separateId && platform::looks_like_switch(id))
-            return RefuseRest(args, 1, command, error);
-        if (auto parent = hasId ? platform::parse_window_id(id) : std::nullopt)
-            command.window = *parent;
-        return RefuseRest(args, separateId ? 2 : 1, command, error);
-    }
-    case 'p':
-    case 'l': {
-        if (!hasId) {
-            *error = "/" + std::string(1, letter) + " needs the id of the window to draw into";
-            return std::nullopt;
-        }
-        auto parent = platform::parse_window_id(id);
-        if (!parent) {
-            *error = "\"" + id + "\" is not a window id";
-            return std::nullopt;
-        }
-        command.mode = SaverCommand::Mode::Preview;
-        command.window = *parent;
-        return RefuseRest(args, separateId ? 2 : 1, command, error);
-    }
-    default:
-        *error = "unknown switch \"" + first + "\"";
-        return std::nullopt;
-    }
+    command.window = switches->window;
+    return command;
 }
 
 } // namespace

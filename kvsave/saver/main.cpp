@@ -42,9 +42,9 @@ std::string Usage()
     return "usage: " + Name() + std::string(
         " [/s | /p ID | /l ID | /c | /a]   (also --root, --window-id ID, --window)\n"
         "  /s              full screen; a key, a click or moving the mouse ends it\n"
-        "  /p ID           preview in the X window ID, decimal or 0x-hex (also /l ID)\n"
+        "  /p ID           preview in window ID, decimal or 0x-hex (also /l ID)\n"
         "  /c              the speed dialog (the default)\n"
-        "  /a              password change (the screen locker's business on Linux)\n"
+        "  /a              password change (the system's business; nothing to change here)\n"
         "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
         "  --window-id ID  draw into window ID\n"
         "  --window        run in an ordinary window (Escape ends it)\n"
@@ -61,7 +61,7 @@ int Configure(uintptr_t parent)
 {
     kvsave::ConfigDialog dialog(kvsave::SettingsProfile(), kvsave::TitleAndNotice());
     if (dialog.run_modal(parent) == -1) {
-        std::fprintf(stderr, "%s: cannot show the settings: no X display\n", Name().c_str());
+        std::fprintf(stderr, "%s: cannot show the settings dialog\n", Name().c_str());
         return 1;
     }
     return dialog.save_failed() ? 1 : 0;
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     }
     switch (command->mode) {
     case kvsave::SaverCommand::Mode::Password:
-        std::printf("%s: password protection belongs to the screen locker on Linux; nothing to change here.\n",
+        std::printf("%s: password protection belongs to the system's screen locker; nothing to change here.\n",
                     Name().c_str());
         return 0;
     case kvsave::SaverCommand::Mode::Configure:

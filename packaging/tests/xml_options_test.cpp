@@ -179,7 +179,7 @@ std::string Hexsav(std::vector<std::string> args)
 std::string Reelix(std::vector<std::string> args)
 {
     std::string why = TakenByTable(std::move(args), reelix::SettingOptions());
-    if (why.empty() && reelix::ParseCommand("", true) != reelix::ECommand::Saver)
+    if (why.empty() && reelix::ParseCommand({}, true).command != reelix::ECommand::Saver)
         why = "not a saver run";
     return why;
 }

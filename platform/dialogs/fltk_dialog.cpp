@@ -510,6 +510,15 @@ public:
     int run()
     {
         build();
+        // A host may name a window that is gone, or none at all: then the dialog has no parent.
+        if (m_parent && fl_display) {
+            int (*old)(::Display*, XErrorEvent*) = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+            XWindowAttributes attrs;
+            if (!XGetWindowAttributes(fl_display, m_parent, &attrs))
+                m_parent = 0;
+            XSync(fl_display, False);
+            XSetErrorHandler(old);
+        }
         m_dialog.m_view = this;
         m_dialog.init();
         for (Control& c : m_controls)

@@ -1,5 +1,8 @@
 #include "platform/host.h"
 
+#include "platform/setting_options.h"
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 
@@ -84,6 +87,69 @@ bool hosted_by_xscreensaver(const HostOptions& options)
 {
     const char* env = std::getenv("XSCREENSAVER_WINDOW");
     return options.target == HostOptions::Target::Root || (env && *env);
+}
+
+std::optional<SaverSwitches> parse_saver_switches(const std::vector<std::string>& args, std::string* error)
+{
+    auto refuse = [&](const std::string& why) -> std::optional<SaverSwitches> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    SaverSwitches command;
+    // What follows a complete command line is a mistake (a misspelt option in a host's
+    // list, say), refused rather than ignored.
+    auto rest = [&](size_t used) -> std::optional<SaverSwitches> {
+        if (used < args.size())
+            return refuse(leftover_argument_error(args[used]));
+        return command;
+    };
+    if (args.empty())
+        return command;
+    const std::string& first = args[0];
+    if (first.size() < 2 || (first[0] != '/' && first[0] != '-'))
+        return refuse("unknown switch \"" + first + "\"");
+    const char letter = char(std::tolower(static_cast<unsigned char>(first[1])));
+    // The id after the letter: "/p:123", "/p123" or "/p 123".
+    std::optional<std::string> id;
+    bool separateId = false;
+    if (first.size() > 2)
+        id = first.substr(first[2] == ':' ? 3 : 2);
+    else if (args.size() > 1) {
+        id = args[1];
+        separateId = true;
+    }
+    switch (letter) {
+    case 's':
+        command.mode = SaverSwitches::Mode::FullScreen;
+        return rest(1);
+    case 'a':
+        command.mode = SaverSwitches::Mode::Password;
+        return rest(1);
+    case 'c':
+        // The window to keep the dialog above is a courtesy; a bad one is ignored, but an
+        // option after the switch is not taken for one.
+        if (separateId && looks_like_switch(*id))
+            return rest(1);
+        if (id) {
+            if (auto owner = parse_window_id(*id))
+                command.window = *owner;
+        }
+        return rest(separateId ? 2 : 1);
+    case 'p':
+    case 'l': {
+        if (!id)
+            return refuse("/" + std::string(1, letter) + " needs the id of the window to draw into");
+        auto parent = parse_window_id(*id);
+        if (!parent)
+            return refuse("\"" + *id + "\" is not a window id");
+        command.mode = SaverSwitches::Mode::Preview;
+        command.window = *parent;
+        return rest(separateId ? 2 : 1);
+    }
+    default:
+        return refuse("unknown switch \"" + first + "\"");
+    }
 }
 
 WindowSpec host_window_spec(const HostOptions& options, const Display& display, WindowSpec fallback)

@@ -96,6 +96,25 @@ TEST(TakeHostOptions, RootUsesXscreensaverWindow)
     unsetenv("XSCREENSAVER_WINDOW");
 }
 
+TEST(SaverSwitches, RefusedLines)
+{
+    // A preview without a usable window, and anything that is no switch, end the saver.
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>> {
+             {"/p"}, {"/l", "x"}, {"/p:0"}, {"/p", "-1"}, {"/x"}, {"s"}, {"/"}, {"save"}, {"--c"}}) {
+        std::string error;
+        EXPECT_FALSE(parse_saver_switches(args, &error)) << args[0];
+        EXPECT_FALSE(error.empty()) << args[0];
+    }
+    auto c = parse_saver_switches({"/c:0x1a2b"}, nullptr);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->mode, SaverSwitches::Mode::Configure);
+    EXPECT_EQ(c->window, 0x1a2bu);
+    auto none = parse_saver_switches({}, nullptr);
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->mode, SaverSwitches::Mode::Configure);
+    EXPECT_EQ(none->window, 0u);
+}
+
 TEST(HostWindowSpec, TargetsBecomeWindowKinds)
 {
     HeadlessDisplay display({800, 600});

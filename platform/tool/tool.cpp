@@ -14,6 +14,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#include <io.h>
+#include <process.h>
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 namespace platform::tool {
 
@@ -131,8 +139,29 @@ bool CommandLine::parse(std::vector<std::string> args, int* status)
     return true;
 }
 
+std::vector<std::string> arguments(int argc, char** argv)
+{
+#ifdef _WIN32
+    // The program's own arguments in UTF-8, whatever the ANSI code page holds.
+    (void)argv;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; wide && i < count; ++i)
+        args.push_back(path_text(std::filesystem::path(wide[i])));
+    if (wide)
+        LocalFree(wide);
+    return args;
+#else
+    return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 bool read_standard_input(FileLimit limit, std::vector<uint8_t>* bytes, std::string* error)
 {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     const uint64_t most = std::min(limit.bytes, file_limit_of_memory());
     bytes->clear();
     uint8_t chunk[1 << 16];
@@ -195,9 +224,13 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
     if (is_standard_stream(path)) {
         if (!output_allowed(path, error))
             return false;
+        std::fflush(stdout);
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#else
         // A closed pipe is a write error to report, not a signal that ends the tool quietly.
         std::signal(SIGPIPE, SIG_IGN);
-        std::fflush(stdout);
+#endif
         if (!write_all(STDOUT_FILENO, bytes)) {
             *error = std::string("cannot write standard output: ") + std::strerror(errno);
             return false;

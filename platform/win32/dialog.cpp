@@ -171,6 +171,9 @@ public:
 
     int run(uintptr_t parent)
     {
+        // A host may name a window that is gone, or none at all: then the dialog has no owner.
+        if (parent && !IsWindow(reinterpret_cast<HWND>(parent)))
+            parent = 0;
         std::vector<DWORD> t = build_template(m_dialog.dialog_template());
         INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()),
                                             reinterpret_cast<HWND>(parent), proc, reinterpret_cast<LPARAM>(this));

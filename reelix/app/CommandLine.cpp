@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "platform/host.h"
+
 #include <cctype>
 
 namespace reelix {
@@ -18,18 +20,36 @@ std::string CommandText(const std::vector<std::string>& args)
     return text.substr(start);
 }
 
-ECommand ParseCommand(const std::string& strText, bool bHostTarget)
+CCommand ParseCommand(const std::vector<std::string>& argsIn, bool bHostTarget)
 {
-    std::string lower;
-    for (char c : strText)
-        lower += char(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.empty())
-        return bHostTarget ? ECommand::Saver : ECommand::ConfigureFree;
-    if (lower == "/s" || lower == "-s" || lower == "s")
-        return ECommand::Saver;
-    if (lower == "/c" || lower == "-c" || lower == "c")
-        return ECommand::Configure;
-    return ECommand::Invalid;
+    CCommand result;
+    std::vector<std::string> args = argsIn;
+    // A blank-only argument is no switch, as when the host joins the line.
+    std::erase_if(args, [](const std::string& a) { return CommandText({a}).empty(); });
+    if (bHostTarget && args.empty()) {
+        result.command = ECommand::Saver;
+        return result;
+    }
+    if (args.size() == 1 && args[0].size() == 1) {
+        const char c = char(std::tolower(static_cast<unsigned char>(args[0][0])));
+        if (c == 's' || c == 'c')
+            args[0] = std::string("/") + c;
+    }
+    auto switches = platform::parse_saver_switches(args, &result.strError);
+    if (!switches)
+        return result;
+    if (bHostTarget && switches->mode != platform::SaverSwitches::Mode::FullScreen) {
+        result.strError = "only /s goes with a window option";
+        return result;
+    }
+    result.nWindow = switches->window;
+    switch (switches->mode) {
+    case platform::SaverSwitches::Mode::FullScreen: result.command = ECommand::Saver; break;
+    case platform::SaverSwitches::Mode::Preview: result.command = ECommand::Preview; break;
+    case platform::SaverSwitches::Mode::Configure: result.command = ECommand::Configure; break;
+    case platform::SaverSwitches::Mode::Password: result.command = ECommand::Password; break;
+    }
+    return result;
 }
 
 } // namespace reelix

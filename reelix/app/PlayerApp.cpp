@@ -124,7 +124,7 @@ bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std
 }
 
 bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSpec& window_spec,
-                            const CSettings& settings, std::string* pError)
+                            const CSettings& settings, std::string* pError, bool bHandOff)
 {
     m_globals.g_bBouncing = settings.bBouncing != 0;
     m_globals.g_bFast = settings.bFast != 0;
@@ -137,10 +137,12 @@ bool CPlayerApp::StartSaver(platform::Display& display, const platform::WindowSp
         m_pMainWnd.reset();
         return false;
     }
-    // The copies on one display (one per monitor under XScreenSaver) meet by its name.
-    const std::string strGroup = display.name().empty() ? std::string() : "reelix " + display.name();
-    SetupHandoff(m_globals, display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort, m_nPeerPort,
-                 platform::resolve_ipv4, strGroup);
+    if (bHandOff) {
+        // The copies on one display (one per monitor under XScreenSaver) meet by its name.
+        const std::string strGroup = display.name().empty() ? std::string() : "reelix " + display.name();
+        SetupHandoff(m_globals, display.loop(), *m_pMainWnd, settings.strLeft, settings.strRight, m_nPort,
+                     m_nPeerPort, platform::resolve_ipv4, strGroup);
+    }
     display.loop().set_idle([this] { return OnIdle(); });
     return true;
 }
@@ -156,9 +158,10 @@ int CPlayerApp::OnIdle()
 namespace {
 
 const std::string kHelp = std::string(
-    "usage: reelix [/s | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
+    "usage: reelix [/s | /p ID | /c] [OPTION...]   (also -s, s, -c, c; --root, --window-id ID, --window)\n"
     "  /s              play the configured animation full screen; any input ends it\n"
-    "  /c, none        the settings dialog\n"
+    "  /p ID           play it in window ID until that goes, decimal or 0x-hex (also /l ID)\n"
+    "  /c, none        the settings dialog (/c:ID: owned by window ID)\n"
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID (decimal or 0x-hex)\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
@@ -192,15 +195,21 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     if (!host)
         return platform::usage_error("reelix", error, kHelp);
     const std::string strText = CommandText(args);
-    switch (ParseCommand(strText, host->target != platform::HostOptions::Target::None)) {
+    const CCommand command = ParseCommand(args, host->target != platform::HostOptions::Target::None);
+    switch (command.command) {
     case ECommand::Invalid:
-        return platform::usage_error("reelix", "unknown command line \"" + strText + "\"", kHelp);
+        return platform::usage_error("reelix",
+                                     "unknown command line \"" + strText + "\"" +
+                                         (command.strError.empty() ? "" : " (" + command.strError + ")"),
+                                     kHelp);
+    case ECommand::Password:
+        return 0; // the system's business
     case ECommand::Configure:
-    case ECommand::ConfigureFree:
         if (!values->empty())
             return platform::usage_error("reelix", "the settings options are for a saver run; the dialog edits the file", kHelp);
-        return RunConfigDialog(0) < 0 ? 1 : 0;
+        return RunConfigDialog(command.nWindow) < 0 ? 1 : 0;
     case ECommand::Saver:
+    case ECommand::Preview:
         break;
     }
 
@@ -222,11 +231,15 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     fallback.kind = platform::WindowKind::FullScreen;
     fallback.class_name = "Reelix";
     platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, fallback);
+    if (command.command == ECommand::Preview) {
+        window_spec.kind = platform::WindowKind::Child;
+        window_spec.parent = command.nWindow;
+    }
     if (window_spec.kind == platform::WindowKind::Normal)
         window_spec.title = "Reelix";
     if (window_spec.class_name.empty())
         window_spec.class_name = "Reelix";
-    if (!app.StartSaver(*display, window_spec, settings, &error)) {
+    if (!app.StartSaver(*display, window_spec, settings, &error, command.command != ECommand::Preview)) {
         std::fprintf(stderr, "reelix: cannot make the saver window: %s\n", error.c_str());
         return 1;
     }

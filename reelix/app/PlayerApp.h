@@ -34,10 +34,10 @@ public:
     // why. False when not even the sample loads.
     bool LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples);
 
-    // Steps 3 to 6 of the start: settings, seed, window, socket. False, with the reason,
-    // when the window cannot be made.
+    // Steps 3 to 6 of the start: settings, seed, window, socket (not for a preview, which
+    // hands no picture on). False, with the reason, when the window cannot be made.
     bool StartSaver(platform::Display& display, const platform::WindowSpec& window_spec, const CSettings& settings,
-                    std::string* pError);
+                    std::string* pError, bool bHandOff = true);
     // The idle step: when the window steps from the idle loop (Fast, or under 1 ms a
     // frame), one Draw and at once again.
     int OnIdle();

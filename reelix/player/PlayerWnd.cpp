@@ -306,9 +306,6 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
     case EventType::MouseMove:
         CheckPointer(event.screen_position);
         break;
-    case EventType::Deactivate:
-        CheckPointer(m_pWindow->pointer_position());
-        break;
     case EventType::ButtonDown: {
         // Nudge the pointer so that the host sees it move, then end as for a key.
         platform::Point p = m_pWindow->pointer_position();
@@ -322,6 +319,7 @@ void CPlayerWnd::OnEvent(const platform::Event& event)
         break;
     }
     case EventType::KeyDown:
+    case EventType::Deactivate: // keys would go to another program
     case EventType::MonitorsChanged:
         EndOnInput();
         break;

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "anim/Animation.h"
 #include "anim/AnimationWriter.h"
@@ -135,9 +135,10 @@ int Extract(const std::string& path, const std::string& dir)
     reelix::CAnimation anim;
     if (!Load(path, file, anim))
         return 1;
-    bool made = mkdir(dir.c_str(), 0777) == 0;
-    if (!made && errno != EEXIST) {
-        std::fprintf(stderr, "rlx: %s: %s\n", dir.c_str(), std::strerror(errno));
+    std::error_code ec;
+    const bool made = std::filesystem::create_directory(platform::utf8_path(dir), ec);
+    if (ec) {
+        std::fprintf(stderr, "rlx: %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
     std::vector<uint32_t> pixels(size_t(anim.Width()) * anim.Height());
@@ -175,7 +176,7 @@ int Extract(const std::string& path, const std::string& dir)
         std::fprintf(stderr, "rlx: %s\n", error.c_str());
         files.clear();
         if (made)
-            rmdir(dir.c_str());
+            std::filesystem::remove(platform::utf8_path(dir), ec); // only when left empty
         return 1;
     }
     progress.clear();
@@ -187,7 +188,11 @@ namespace {
 
 std::string Stem(const std::string& path)
 {
+#ifdef _WIN32
+    size_t slash = path.find_last_of("/\\:");
+#else
     size_t slash = path.find_last_of('/');
+#endif
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);

@@ -12,11 +12,14 @@
 #include <memory>
 #include <new>
 
+#ifndef _WIN32
 #include <gif_lib.h>
 #include <png.h>
+#endif
 
 namespace rlx {
 
+#ifndef _WIN32
 bool DecodePng(const uint8_t* data, size_t size, Image& image, std::string& error)
 {
     auto png = platform::decode_png(data, size, platform::PngLimits{32768, kMaxPixels}, &error);
@@ -269,11 +272,32 @@ bool WriteGif(std::vector<uint8_t>& out, int width, int height, const uint8_t* i
     return ok;
 }
 
+#else
+// The Windows build carries no PNG or GIF codec.
+namespace {
+bool NoCodec(const char* what, std::string& error)
+{
+    error = std::string(what) + " files are not read or written on Windows";
+    return false;
+}
+} // namespace
+
+bool DecodePng(const uint8_t*, size_t, Image&, std::string& error) { return NoCodec("PNG", error); }
+bool ReadPng(const std::string&, Image&, std::string& error) { return NoCodec("PNG", error); }
+bool WritePngRgb(const std::string&, int, int, const uint32_t*, std::string& error) { return NoCodec("PNG", error); }
+bool DecodeGif(const uint8_t*, size_t, std::vector<Image>&, std::string& error, uint64_t) { return NoCodec("GIF", error); }
+bool ReadGif(const std::string&, std::vector<Image>&, std::string& error) { return NoCodec("GIF", error); }
+bool WriteGif(std::vector<uint8_t>&, int, int, const uint8_t*, const std::vector<uint32_t>&, std::string& error)
+{
+    return NoCodec("GIF", error);
+}
+#endif
+
 bool ReadPicture(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
     if (platform::tool::is_standard_stream(path))
         return platform::tool::read_standard_input(platform::kPictureFileLimit, &bytes, &error);
-    switch (platform::read_file(path, platform::kPictureFileLimit, &bytes, &error)) {
+    switch (platform::read_file(platform::utf8_path(path), platform::kPictureFileLimit, &bytes, &error)) {
     case platform::ReadResult::Ok:
         return true;
     case platform::ReadResult::Missing:

@@ -8,10 +8,12 @@
 
 #include "rlx/Commands.h"
 
+#include "platform/tool.h"
+
 int main(int argc, char** argv)
 {
     try {
-        return rlx::Main(std::vector<std::string>(argv + 1, argv + argc));
+        return rlx::Main(platform::tool::arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         std::fputs("rlx: out of memory\n", stderr);
     } catch (const std::exception& e) {

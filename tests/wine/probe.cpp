@@ -1,13 +1,18 @@
 // What the Wine end-to-end tests ask Windows itself: the windows a saver made, the texts
 // of its dialog, its string 1, and a host window for previews.
 //
-//   probe host FILE            a 320 x 240 window; prints its handle; destroys it and
-//                              ends once FILE exists (or after a minute)
+//   probe host FILE            a 320 x 240 window in the foreground; prints its handle;
+//                              destroys it and ends once FILE exists (or after a minute)
+//   probe panel FILE           what the control panel shows: a 320 x 240 window at 40, 40
+//                              and a 152 x 112 child in it; prints the window's handle, the
+//                              child's, and the child's place on the screen "X Y W H";
+//                              destroys the child once FILE exists, and the window and
+//                              itself once FILE.end does (or after a minute)
 //   probe children HWND        the classes of the child windows of HWND, one a line
 //   probe owner TITLE          the handle of the window that owns window TITLE (0: none)
 //   probe text TITLE ID        the text of control ID in window TITLE
 //   probe screensave TITLE     sends SC_SCREENSAVE to window TITLE, as the system does
-//   probe string1 FILE         string 1 of the program FILE, as the host lists a saver
+//   probe string1 FILE [ID]    string 1 (or ID) of the program FILE, as the host lists a saver
 //   probe resources FILE       "icon" when FILE has icon group 1, then its file description,
 //                              then "DPI awareness: " and its manifest's, if it says one
 // Exit status 1 when the window or file is not there.
@@ -43,12 +48,25 @@ HWND window_titled(const char* title)
 }
 
 std::wstring g_stop_file;
+bool g_panel = false;
+HWND g_panel_child = nullptr;
+
+bool exists(const std::wstring& file) { return GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (message == WM_TIMER) {
         static int ticks = 0;
-        if (GetFileAttributesW(g_stop_file.c_str()) != INVALID_FILE_ATTRIBUTES || ++ticks > 600)
+        if (g_panel) {
+            if (g_panel_child && exists(g_stop_file)) {
+                DestroyWindow(g_panel_child);
+                g_panel_child = nullptr;
+            }
+            if (exists(g_stop_file + L".end") || ++ticks > 600)
+                DestroyWindow(hwnd);
+            return 0;
+        }
+        if (exists(g_stop_file) || ++ticks > 600)
             DestroyWindow(hwnd);
         return 0;
     }
@@ -59,7 +77,7 @@ LRESULT CALLBACK host_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
-int host(const char* stop_file)
+int host(const char* stop_file, bool panel)
 {
     g_stop_file = wide(stop_file);
     WNDCLASSW wc {};
@@ -72,8 +90,21 @@ int host(const char* stop_file)
                               nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd)
         return 1;
-    SetTimer(hwnd, 1, 100, nullptr);
     std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(hwnd)));
+    SetForegroundWindow(hwnd);
+    g_panel = panel;
+    if (panel) {
+        // The preview monitor's screen, grey until a saver draws over it.
+        g_panel_child = CreateWindowW(L"Static", L"", WS_CHILD | WS_VISIBLE | SS_GRAYRECT, 20, 20, 152, 112, hwnd,
+                                      nullptr, wc.hInstance, nullptr);
+        if (!g_panel_child)
+            return 1;
+        RECT r;
+        GetWindowRect(g_panel_child, &r);
+        std::printf("%llu\n%ld %ld %ld %ld\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(g_panel_child)),
+                    r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    SetTimer(hwnd, 1, 100, nullptr);
     std::fflush(stdout);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -96,8 +127,8 @@ BOOL CALLBACK print_child(HWND child, LPARAM)
 int main(int argc, char** argv)
 {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "host" && argc == 3)
-        return host(argv[2]);
+    if ((command == "host" || command == "panel") && argc == 3)
+        return host(argv[2], command == "panel");
     if (command == "children" && argc == 3) {
         HWND parent = reinterpret_cast<HWND>(std::strtoull(argv[2], nullptr, 0));
         if (!IsWindow(parent))
@@ -105,13 +136,13 @@ int main(int argc, char** argv)
         EnumChildWindows(parent, print_child, 0);
         return 0;
     }
-    if (command == "string1" && argc == 3) {
+    if (command == "string1" && (argc == 3 || argc == 4)) {
         HMODULE m = LoadLibraryExW(wide(argv[2]).c_str(), nullptr,
                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (!m)
             return 1;
         wchar_t text[256];
-        int n = LoadStringW(m, 1, text, 256);
+        int n = LoadStringW(m, argc == 4 ? UINT(std::atoi(argv[3])) : 1, text, 256);
         std::printf("%s\n", utf8(std::wstring(text, size_t(n > 0 ? n : 0))).c_str());
         FreeLibrary(m);
         return 0;

@@ -20,8 +20,9 @@ namespace tizmo {
 const std::string kUsage = std::string(
     "tizmo_32: random-dot stereograms, a new picture every few seconds.\n"
     "\n"
-    "  tizmo_32                run full screen; any input ends it\n"
-    "  tizmo_32 /c | -c        the settings dialog\n"
+    "  tizmo_32 /s             run full screen; any input ends it\n"
+    "  tizmo_32 /p ID          a small stereogram in window ID until it goes (also /l ID)\n"
+    "  tizmo_32 [/c]           the settings dialog (also /c:ID, above window ID)\n"
     "  tizmo_32 --window       in an ordinary window (Escape or closing it ends it)\n"
     "  tizmo_32 --root         in $XSCREENSAVER_WINDOW, else the root window\n"
     "  tizmo_32 --window-id ID in window ID (decimal or 0x-hex)\n"
@@ -34,7 +35,7 @@ const std::string kUsage = std::string(
     "Settings for this run, with any of the above but /c (never written to the file):\n")
     + platform::setting_options_usage(SettingOptions()) +
     "\n"
-    "Any other argument string also runs the saver full screen; an unknown --option is refused.\n"
+    "Any other switch or --option is refused.\n"
     "Without those options, the saver and --render read the settings file (but not under\n"
     "XScreenSaver, with --root or $XSCREENSAVER_WINDOW: the built-in defaults hold there):\n"
     "${XDG_CONFIG_HOME:-$HOME/.config}/tizmo_32/tizmoscr.ini, section [Settings]:\n"
@@ -171,31 +172,49 @@ int RunProgram(std::vector<std::string> args)
     std::optional<platform::HostOptions> host = platform::take_host_options(args, &error);
     if (!host)
         return platform::usage_error("tizmo_32", "bad window option: " + error, kUsage);
-    std::string argument_string;
     for (const auto& arg : args) {
         if (platform::is_long_option(arg))
             return platform::usage_error("tizmo_32", "unknown option " + arg, kUsage);
-        argument_string += (argument_string.empty() ? "" : " ") + arg;
     }
-
-    TMyScrnSavApp app;
-    if (TScrnSavApp::IsConfigArgument(argument_string)) {
-        if (!values->empty())
-            return platform::usage_error("tizmo_32", "the settings options are for a saver run; the dialog edits the file", kUsage);
-        int result = app.RunConfig();
-        if (result < 0)
-            return fail("cannot open the display for the settings dialog", 1);
-        return result;
+    platform::WindowSpec full;
+    full.kind = platform::WindowKind::FullScreen;
+    full.title = kSaverTitle;
+    full.class_name = kSaverTitle;
+    // A host switch draws where it says; else the screen-saver switches choose.
+    std::optional<platform::WindowSpec> preview;
+    if (host->target != platform::HostOptions::Target::None && !args.empty())
+        return platform::usage_error("tizmo_32", platform::leftover_argument_error(args[0]), kUsage);
+    if (host->target == platform::HostOptions::Target::None) {
+        std::optional<platform::SaverSwitches> switches = platform::parse_saver_switches(args, &error);
+        if (!switches)
+            return platform::usage_error("tizmo_32", error, kUsage);
+        switch (switches->mode) {
+        case platform::SaverSwitches::Mode::Password:
+            return 0; // the system's business
+        case platform::SaverSwitches::Mode::Configure: {
+            if (!values->empty())
+                return platform::usage_error("tizmo_32", "the settings options are for a saver run; the dialog edits the file", kUsage);
+            TMyScrnSavApp app;
+            int result = app.RunConfig(switches->window);
+            if (result < 0)
+                return fail("cannot open the display for the settings dialog", 1);
+            return result;
+        }
+        case platform::SaverSwitches::Mode::Preview:
+            preview = full;
+            preview->kind = platform::WindowKind::Child;
+            preview->parent = switches->window;
+            break;
+        case platform::SaverSwitches::Mode::FullScreen:
+            break;
+        }
     }
 
     std::unique_ptr<platform::Display> display = platform::Display::open(&error);
     if (!display)
         return fail("cannot open the display: " + error, 1);
-    platform::WindowSpec full;
-    full.kind = platform::WindowKind::FullScreen;
-    full.title = kSaverTitle;
-    full.class_name = kSaverTitle;
-    platform::WindowSpec window_spec = platform::host_window_spec(*host, *display, full);
+    platform::WindowSpec window_spec = preview ? *preview : platform::host_window_spec(*host, *display, full);
+    TMyScrnSavApp app;
     app.threads = saver_threads();
     if (platform::hosted_by_xscreensaver(*host))
         platform::Profile::read_no_stored_settings();

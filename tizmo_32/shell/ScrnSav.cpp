@@ -177,19 +177,13 @@ TScrnSavApp::TScrnSavApp(std::string name)
 
 TScrnSavApp::~TScrnSavApp() = default;
 
-bool TScrnSavApp::IsConfigArgument(const std::string& argument_string)
-{
-    return argument_string == "/c" || argument_string == "-c";
-}
-
-int TScrnSavApp::RunConfig()
+int TScrnSavApp::RunConfig(uintptr_t owner)
 {
     ConfigMode = 1;
     ConfigDialog = CreateConfigDialog();
     if (!ConfigDialog)
         return 0;
-    // No "Desktop" dialog to stay above on X11: the dialog has no parent.
-    int result = ConfigDialog->run_modal(0);
+    int result = ConfigDialog->run_modal(owner);
     bool saved = !ConfigDialog->save_failed();
     ConfigDialog.reset();
     if (result < 0)

@@ -70,11 +70,9 @@ public:
     explicit TScrnSavApp(std::string name);
     virtual ~TScrnSavApp();
 
-    // "/c" or "-c" runs the dialog; anything else the saver on `display`.
-    static bool IsConfigArgument(const std::string& argument_string);
-
-    // Dialog mode: the dialog's end code, or -1 when it could not be shown.
-    int RunConfig();
+    // Dialog mode, owned by window `owner` (0: none): the dialog's end code, or -1 when it
+    // could not be shown.
+    int RunConfig(uintptr_t owner = 0);
     // Saver mode: makes the window and runs the loop until it closes. Exit code.
     int RunSaver(platform::Display& display, const platform::WindowSpec& window_spec, std::string* error);
 

@@ -54,12 +54,13 @@ protected:
     fs::path m_home;
 };
 
-TEST(Switches, OnlySlashOrDashCOpensTheDialog)
+TEST(Switches, UnknownOnesEndAtOnce)
 {
-    EXPECT_TRUE(TScrnSavApp::IsConfigArgument("/c"));
-    EXPECT_TRUE(TScrnSavApp::IsConfigArgument("-c"));
-    for (const char* saver : {"/C", "-C", "/c:1234", "/c 1", "/s", "/p 1234", "", "c", " /c", "--c"})
-        EXPECT_FALSE(TScrnSavApp::IsConfigArgument(saver)) << saver;
+    // Refused before any display is opened: exit 2, or 0 for the password change.
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>> {
+             {"/x"}, {"c"}, {"/p"}, {"/p", "nowindow"}, {"/l:0"}, {"save"}})
+        EXPECT_EQ(RunProgram(args), 2) << args[0];
+    EXPECT_EQ(RunProgram({"/a"}), 0);
 }
 
 TEST(Switches, HelpNamesTheSwitchesAndTheSettingsFile)

@@ -336,9 +336,9 @@ TEST(SaverFile, PackExtractAndRepack)
 }
 
 // A Windows player as the linker lays one out: a PE32+ header, one .rsrc section whose
-// string table holds strings 0 (empty) and 1 (`length` NULs) in each of `languages`, and
-// the data slot behind it.
-Bytes WindowsPlayer(std::vector<uint16_t> languages = {1036}, uint16_t length = 61)
+// string table holds strings 0 (empty), 1 (`length` NULs) and 2 (`noticeLength` NULs; an
+// older player's has none) in each of `languages`, and the data slot behind it.
+Bytes WindowsPlayer(std::vector<uint16_t> languages = {1036}, uint16_t length = 61, uint16_t noticeLength = 0)
 {
     Bytes b(0x200, 0);
     auto put16 = [&](size_t at, uint32_t v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
@@ -359,7 +359,7 @@ Bytes WindowsPlayer(std::vector<uint16_t> languages = {1036}, uint16_t length = 
     r16(14, 1), r32(16, 6), r32(20, 0x80000018);
     r16(0x18 + 14, 1), r32(0x18 + 16, 1), r32(0x18 + 20, 0x80000000 | 0x30);
     r16(0x30 + 14, uint32_t(languages.size()));
-    const size_t entries = r.size(), blockSize = 2 + 2 + 2 * length + 14 * 2;
+    const size_t entries = r.size(), blockSize = 2 + 2 + 2 * length + 2 * noticeLength + 14 * 2;
     r.resize(entries + 16 * languages.size());
     for (size_t i = 0; i < languages.size(); ++i) {
         r32(0x40 + 8 * i, languages[i]);
@@ -371,6 +371,7 @@ Bytes WindowsPlayer(std::vector<uint16_t> languages = {1036}, uint16_t length = 
         r32(entries + 16 * i, uint32_t(0x1000 + blocks + blockSize * i));
         r32(entries + 16 * i + 4, uint32_t(blockSize));
         r16(blocks + blockSize * i + 2, length);
+        r16(blocks + blockSize * i + 4 + 2 * length, noticeLength);
     }
     put32(opt + 112 + 16, 0x1000);
     put32(opt + 112 + 20, uint32_t(r.size()));
@@ -412,6 +413,34 @@ TEST(WindowsStrings, TheSaverCarriesItsTitleInStringOneOfEveryLanguage)
     ASSERT_TRUE(MakeSaver(saver, SmallScene(), "Court", &again, &error)) << error;
     ASSERT_TRUE(ReadWindowsString1(again, &text, &error)) << error;
     EXPECT_EQ(text, "Court");
+}
+
+TEST(WindowsStrings, TitleInStringOneNoticeInStringTwo)
+{
+    // The host lists the saver by string 1 alone; the slot keeps both for the player.
+    Bytes player = WindowsPlayer({1036, 1033}, 61, 61), saver;
+    std::string error, text;
+    ASSERT_TRUE(MakeSaver(player, SmallScene(), "Aquarelle|Sc\xC3\xA8ne", &saver, &error)) << error;
+    ASSERT_TRUE(ReadWindowsString1(saver, &text, &error)) << error;
+    EXPECT_EQ(text, "Aquarelle");
+    ASSERT_TRUE(ReadWindowsString(saver, kNoticeString, &text, &error)) << error;
+    EXPECT_EQ(text, "Sc\xC3\xA8ne");
+    std::vector<WindowsString> found;
+    ASSERT_TRUE(FindWindowsString(saver, kNoticeString, &found, &error)) << error;
+    EXPECT_EQ(found.size(), 2u);
+    SlotInfo slot;
+    ASSERT_TRUE(FindSlot(saver, &slot, &error)) << error;
+    EXPECT_EQ(slot.titleAndNotice, "Aquarelle|Sc\xC3\xA8ne");
+    // Repacked without a notice: string 2 is emptied.
+    Bytes again;
+    ASSERT_TRUE(MakeSaver(saver, SmallScene(), "Court", &again, &error)) << error;
+    ASSERT_TRUE(ReadWindowsString(again, kNoticeString, &text, &error)) << error;
+    EXPECT_EQ(text, "");
+    // A notice longer than string 2 is refused.
+    EXPECT_FALSE(MakeSaver(WindowsPlayer({1036}, 61, 4), SmallScene(), "T|12345", &again, &error));
+    EXPECT_NE(error.find("string 2 holds 3"), std::string::npos) << error;
+    EXPECT_FALSE(FindWindowsString(player, 3, &found, &error));
+    EXPECT_FALSE(FindWindowsString(player, 16, &found, &error));
 }
 
 TEST(WindowsStrings, AProgramOfTheCrossLinker)

@@ -52,6 +52,9 @@ private:
     CLI::App* m_command = nullptr;
 };
 
+// The arguments after the program's name, as UTF-8 (on Windows from the wide command line).
+std::vector<std::string> arguments(int argc, char** argv);
+
 // All of standard input, at most `limit.bytes` (and what memory holds).
 bool read_standard_input(FileLimit limit, std::vector<uint8_t>* bytes, std::string* error);
 

@@ -301,7 +301,7 @@ TEST(PlayerApp, UnderAMillisecondAFrameStepsFromTheIdleLoop)
 
 TEST(PlayerApp, BadCommandLinesEndAtOnce)
 {
-    for (std::vector<std::string> args : {std::vector<std::string> {"/s", "x"}, {"/c:123"}, {"/p", "77"},
+    for (std::vector<std::string> args : {std::vector<std::string> {"/x"}, {"/p"}, {"/l", "nowindow"}, {"save"},
                                           {"--window-id"}, {"--window-id", "nonsense"},
                                           {"/s", "--film"}, {"/s", "--fast=1"}, {"/s", "--left", "a\nb"},
                                           {"/c", "--wandering"}, {"--film", "x.rlx"}, {"--bogus", "--root"}}) {

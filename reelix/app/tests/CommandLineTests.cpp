@@ -6,22 +6,38 @@ using namespace reelix;
 
 TEST(CommandLine, Switches)
 {
-    struct Case { const char* text; ECommand command; } cases[] = {
-        {"/s", ECommand::Saver},        {"/S", ECommand::Saver},     {"-s", ECommand::Saver},
-        {"s", ECommand::Saver},         {"S", ECommand::Saver},      {"/c", ECommand::Configure},
-        {"-C", ECommand::Configure},    {"c", ECommand::Configure},  {"", ECommand::ConfigureFree},
-        {"/s ", ECommand::Invalid},     {"/c:1234", ECommand::Invalid}, {"/p 1234", ECommand::Invalid},
-        {"/a", ECommand::Invalid},      {"//s", ECommand::Invalid},  {"save", ECommand::Invalid},
+    struct Case {
+        std::vector<std::string> args;
+        ECommand command;
+        uintptr_t window;
+    } cases[] = {
+        {{"/s"}, ECommand::Saver, 0},          {{"/S"}, ECommand::Saver, 0},
+        {{"-s"}, ECommand::Saver, 0},          {{"s"}, ECommand::Saver, 0},
+        {{"S"}, ECommand::Saver, 0},           {{"/c"}, ECommand::Configure, 0},
+        {{"-C"}, ECommand::Configure, 0},      {{"c"}, ECommand::Configure, 0},
+        {{}, ECommand::Configure, 0},          {{" "}, ECommand::Configure, 0},
+        {{"/c:1234"}, ECommand::Configure, 1234}, {{"/c", "junk"}, ECommand::Configure, 0},
+        {{"/p", "1234"}, ECommand::Preview, 1234}, {{"/l", "0x40"}, ECommand::Preview, 0x40},
+        {{"/p:77"}, ECommand::Preview, 77},    {{"/a"}, ECommand::Password, 0},
+        {{"/p"}, ECommand::Invalid, 0},        {{"/p", "x"}, ECommand::Invalid, 0},
+        {{"//s"}, ECommand::Invalid, 0},       {{"save"}, ECommand::Invalid, 0},
+        {{"x"}, ECommand::Invalid, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseCommand(c.text), c.command) << '"' << c.text << '"';
+    for (const Case& c : cases) {
+        const std::string text = CommandText(c.args);
+        CCommand command = ParseCommand(c.args);
+        EXPECT_EQ(command.command, c.command) << '"' << text << '"';
+        EXPECT_EQ(command.nWindow, c.window) << '"' << text << '"';
+        EXPECT_EQ(command.strError.empty(), c.command != ECommand::Invalid) << '"' << text << '"';
+    }
 }
 
 TEST(CommandLine, HostSwitchAloneRunsTheSaver)
 {
-    EXPECT_EQ(ParseCommand("", true), ECommand::Saver);
-    EXPECT_EQ(ParseCommand("/s", true), ECommand::Saver);
-    EXPECT_EQ(ParseCommand("/x", true), ECommand::Invalid);
+    EXPECT_EQ(ParseCommand({}, true).command, ECommand::Saver);
+    EXPECT_EQ(ParseCommand({"/s"}, true).command, ECommand::Saver);
+    EXPECT_EQ(ParseCommand({"/c"}, true).command, ECommand::Invalid);
+    EXPECT_EQ(ParseCommand({"/x"}, true).command, ECommand::Invalid);
 }
 
 TEST(CommandLine, TextAfterTheProgramName)

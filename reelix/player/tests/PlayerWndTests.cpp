@@ -271,15 +271,13 @@ TEST_F(PlayerWndTest, PointerMustTravelMoreThanThreePixels)
     }
 }
 
-TEST_F(PlayerWndTest, DeactivationCountsAsAPointerCheck)
+TEST_F(PlayerWndTest, LosingTheForegroundEndsIt)
 {
+    // Another window took the keys: the pointer need not have moved.
     pDisplay->set_pointer_position({10, 10});
     Start();
     platform::Event off;
     off.type = platform::EventType::Deactivate;
-    Inject(off);
-    EXPECT_FALSE(wnd->Stopped());
-    Headless().set_pointer_position({20, 10});
     Inject(off);
     EXPECT_TRUE(wnd->Stopped());
 }

@@ -22,7 +22,7 @@ covered() {
 }
 
 n=0
-for row in "tizmo_32 --window-id /p" "kvsave-sample --window-id /p" "hexsav --window-id /p" "reelix --window-id"; do
+for row in "tizmo_32 --window-id /p" "kvsave-sample --window-id /p" "hexsav --window-id /p" "reelix --window-id /p"; do
     read -r program switches <<<"$row"
     for switch in $switches; do
         n=$((n + 1))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # requires: reelix rlx shotstat hostwin
 # --window-id draws into a host's window and leaves input to the host: a key does not end
-# it, the host does. --window gives an ordinary window that Escape closes.
+# it, the host does. /p plays the animation in a preview window until that goes. --window
+# gives an ordinary window that Escape closes.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/common.bash"
 e2e_xvfb 640x480
@@ -26,6 +27,14 @@ kill -TERM "$(e2e_pid child)"
 e2e_wait_exit child 5 || e2e_fail "SIGTERM did not end it"
 # It ends by the signal, as the host asked (128 + 15), not with a status of its own.
 [ "$E2E_STATUS" = 143 ] || e2e_fail "exit status $E2E_STATUS after SIGTERM (143 wanted)"
+
+preview=$(e2e_host_window 152x112)
+e2e_start preview "$player" /p "$preview"
+moving() { a=$(e2e_shot pa "$preview"); sleep 0.3; [ "$(e2e_shotstat diff "$a" "$(e2e_shot pb "$preview")")" -gt 0 ]; }
+e2e_until 10 moving || e2e_fail "/p shows no moving picture in window $preview"
+[ "$(e2e_shotstat count "$(e2e_shot pc "$preview")" --colour 404040)" = 0 ] || e2e_fail "/p left the host's grey"
+xdotool windowkill "$preview"
+e2e_wait_exit preview 2 || e2e_fail "/p still runs 2 s after its window went"
 
 e2e_start windowed "$player" --window
 win=$(e2e_wait_window "^Reelix$")

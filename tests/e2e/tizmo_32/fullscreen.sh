@@ -8,7 +8,7 @@ ini="$(e2e_config tizmo_32/tizmoscr.ini)"
 mkdir -p "$(dirname "$ini")"
 printf '[Settings]\nDelay=3\nZmax=63\nZmin=0\nName=1\n' >"$ini"
 
-e2e_start saver "$(e2e_bin tizmo_32)"
+e2e_start saver "$(e2e_bin tizmo_32)" /s
 win=$(e2e_wait_window "ScreenSaver.TZMSAV32" 10)
 read -r x y w h < <(xdotool getwindowgeometry "$win" | awk '/Position/{split($2,p,","); x=p[1]; y=p[2]} /Geometry/{split($2,g,"x"); print x, y, g[1], g[2]}')
 [ "$w $h" = "800 600" ] || e2e_fail "window is ${w}x${h}, not the whole screen"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# --window-id and --root draw into a given window; the host owns input there.
+# --window-id, /p and --root draw into a given window; the host owns input there, and a
+# preview ends when its window goes.
 # requires: tizmo_32_saver shotstat hostwin
 source "$(dirname "$0")/../lib.sh"
 e2e_need xdotool
@@ -35,4 +36,13 @@ e2e_running windowed || e2e_fail "a click ended the --window saver"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" Escape || xdotool key Escape
 e2e_wait_exit windowed 2 || e2e_fail "Escape did not end the --window saver"
+# /p: a stereogram in the window, until the window is destroyed (the host program with it:
+# the last case).
+preview=$(e2e_host_window 152x112)
+small() { [ "$(e2e_shotstat colours "$(e2e_shot preview "$preview")")" -gt 50 ]; }
+e2e_start preview "$(e2e_bin tizmo_32)" /p "$preview"
+e2e_until 10 small || e2e_fail "/p drew nothing into window $preview"
+xdotool windowkill "$preview"
+e2e_wait_exit preview 2 || e2e_fail "/p still runs 2 s after its window went"
+
 e2e_pass

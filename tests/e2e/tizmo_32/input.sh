@@ -8,7 +8,7 @@ ini="$(e2e_config tizmo_32/tizmoscr.ini)"
 mkdir -p "$(dirname "$ini")"
 printf '[Settings]\nDelay=0\n' >"$ini"  # pictures back to back: the click lands during one
 
-e2e_start saver "$(e2e_bin tizmo_32)"
+e2e_start saver "$(e2e_bin tizmo_32)" /s
 e2e_wait_window "ScreenSaver.TZMSAV32" 10 >/dev/null
 e2e_wait_shot 10 picture root e2e_colourful 50 >/dev/null
 e2e_running saver || e2e_fail "the saver ended by itself"

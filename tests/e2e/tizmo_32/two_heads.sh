@@ -10,7 +10,7 @@ ini="$(e2e_config tizmo_32/tizmoscr.ini)"
 mkdir -p "$(dirname "$ini")"
 printf '[Settings]\nDelay=1\nZmax=63\nZmin=0\nName=1\n' >"$ini"
 
-e2e_start saver "$(e2e_bin tizmo_32)"
+e2e_start saver "$(e2e_bin tizmo_32)" /s
 e2e_wait_window "ScreenSaver.TZMSAV32" 10 >/dev/null
 
 # Both heads show the waiting text in their own top-left corner first.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A finished saver made by kvpack from the Windows player: the host lists it by its title
-# (string 1), and it plays its own scene.
+# (string 1; the notice is string 2), and it plays its own scene. kvpack.exe under Wine,
+# from a folder with a blank and an accent, makes one too with the player beside it, from
+# a Windows bitmap, and reads "-" as standard input.
 source "$(dirname "$0")/../lib.sh"
 wine_shared
 kvpack="$WINE_HOST_BUILD/bin/kvpack"
@@ -17,7 +19,9 @@ TXT
 "$kvpack" build "$dir/scene.txt" -o "$dir/Rouge.scr" --player "$(e2e_bin kvsave.scr)" >"$E2E_TMP/kvpack.log" 2>&1 ||
     e2e_fail "kvpack build failed: $(cat "$E2E_TMP/kvpack.log")"
 listed=$(wine_probe string1 "Z:$dir/Rouge.scr")
-[ "$listed" = "Rouge|Fait pour le test" ] || e2e_fail "string 1 is \"$listed\""
+[ "$listed" = "Rouge" ] || e2e_fail "string 1 is \"$listed\""
+notice=$(wine_probe string1 "Z:$dir/Rouge.scr" 2)
+[ "$notice" = "Fait pour le test" ] || e2e_fail "string 2 is \"$notice\""
 
 # Packing the scene again under another title changes what the host lists.
 "$kvpack" extract "$dir/Rouge.scr" -o "$dir/scene.kvs" >>"$E2E_TMP/kvpack.log" 2>&1 || e2e_fail "kvpack extract failed"
@@ -38,4 +42,28 @@ e2e_until 10 red || e2e_fail "no red scene with its yellow square"
 wine_moves "$first" || e2e_fail "the square does not move"
 xdotool key space
 wine_wait_gone saver
+
+tools="$E2E_TMP/Outils été"
+mine="$E2E_TMP/Ma scène"
+mkdir -p "$tools" "$mine"
+cp "$(e2e_bin kvpack.exe)" "$(e2e_bin kvsave.scr)" "$tools/"
+convert -size 48x48 xc:'#FF00FF' -fill '#F0F000' -draw 'rectangle 4,4,43,43' -type truecolor "BMP3:$mine/carré.bmp"
+cat >"$mine/scène.txt" <<'TXT'
+title Vert
+background solid #00A000
+sprite carré.bmp x=100 y=100 vx=60 vy=45 edge=bounce
+TXT
+(cd "$mine" && "$WINE" "$tools/kvpack.exe" build scène.txt -o Mien.scr) >"$E2E_TMP/kvpack.exe.log" 2>&1 ||
+    e2e_fail "kvpack.exe build failed: $(cat "$E2E_TMP/kvpack.exe.log")"
+grep -q '"Vert"' "$E2E_TMP/kvpack.exe.log" || e2e_fail "kvpack.exe said: $(cat "$E2E_TMP/kvpack.exe.log")"
+cp "$mine/Mien.scr" "$dir/Mien.scr" # the probe takes ASCII paths only
+[ "$(wine_probe string1 "Z:$dir/Mien.scr")" = Vert ] || e2e_fail "string 1 of kvpack.exe's saver: $(wine_probe string1 "Z:$dir/Mien.scr")"
+"$WINE" "$tools/kvpack.exe" info - <"$mine/Mien.scr" 2>&1 | tr -d '\r' | grep -q '^title and notice: "Vert"' ||
+    e2e_fail "kvpack.exe info - did not read the saver from standard input"
+wine_start mine "$mine/Mien.scr" /s
+wine_wait_window "Screen Saver" >/dev/null
+green() { [ "$(e2e_shotstat count "$(e2e_shot mine)" --colour 00A000/48)" -gt 600000 ]; }
+e2e_until 10 green || e2e_fail "kvpack.exe's saver shows no green scene"
+xdotool key space
+wine_wait_gone mine
 e2e_pass
