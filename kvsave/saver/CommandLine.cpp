@@ -1,9 +1,3 @@
-// GCC 12 takes the string concatenations below, once libstdc++'s operator+ is inlined, for
-// overlapping copies (GCC bug 105329), a false alarm.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 #include "saver/CommandLine.h"
 
 #include "saver/Settings.h"

@@ -410,6 +410,12 @@ bool write_png(const std::string& path, const ImageView&, std::string* error)
     return false;
 }
 
+bool write_png(std::FILE*, const ImageView&, std::string* error)
+{
+    set_error(error, "this Windows build writes no PNG files");
+    return false;
+}
+
 bool encode_png(const ImageView&, std::vector<uint8_t>*, std::string* error)
 {
     set_error(error, "this Windows build writes no PNG files");

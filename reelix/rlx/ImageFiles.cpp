@@ -45,17 +45,6 @@ bool ReadPng(const std::string& path, Image& image, std::string& error)
     return true;
 }
 
-platform::ImageView XrgbView(int width, int height, const uint32_t* pixels)
-{
-    platform::ImageView view;
-    view.format = platform::PixelFormat::Xrgb32;
-    view.width = width;
-    view.height = height;
-    view.pixels = reinterpret_cast<const uint8_t*>(pixels);
-    view.stride = std::ptrdiff_t(width) * 4;
-    return view;
-}
-
 bool WritePngRgb(const std::string& path, int width, int height, const uint32_t* pixels, std::string& error)
 {
     return platform::write_png(path, XrgbView(width, height, pixels), &error);
@@ -292,6 +281,17 @@ bool WriteGif(std::vector<uint8_t>&, int, int, const uint8_t*, const std::vector
     return NoCodec("GIF", error);
 }
 #endif
+
+platform::ImageView XrgbView(int width, int height, const uint32_t* pixels)
+{
+    platform::ImageView view;
+    view.format = platform::PixelFormat::Xrgb32;
+    view.width = width;
+    view.height = height;
+    view.pixels = reinterpret_cast<const uint8_t*>(pixels);
+    view.stride = std::ptrdiff_t(width) * 4;
+    return view;
+}
 
 bool ReadPicture(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
 {
