@@ -1,6 +1,7 @@
 #pragma once
 // Reading the files a program is given: a FIFO, a device or a folder is refused before it
-// can block or stream forever, and no file longer than its kind allows is read.
+// can block or stream forever, and no file longer than its kind allows is read. Writing
+// the files a user keeps: each is replaced whole or not at all (AtomicFileWriter).
 
 #include <cstdint>
 #include <filesystem>
