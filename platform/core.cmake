@@ -19,8 +19,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp
   ${PLATFORM_CORE_DIR}/src/text_encoding.cpp
-  ${PLATFORM_CORE_DIR}/src/socket_address.cpp
-  ${PLATFORM_CORE_DIR}/src/whole_file.cpp)
+  ${PLATFORM_CORE_DIR}/src/socket_address.cpp)
 target_include_directories(platform_base PUBLIC ${PLATFORM_CORE_DIR}/include)
 target_link_libraries(platform_base PUBLIC Threads::Threads platform_version)
 
@@ -50,8 +49,7 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
   ${PLATFORM_CORE_DIR}/src/ticks.cpp
   ${PLATFORM_CORE_DIR}/src/time.cpp
-  ${PLATFORM_CORE_DIR}/src/udp.cpp
-  ${PLATFORM_CORE_DIR}/src/whole_file_posix.cpp)
+  ${PLATFORM_CORE_DIR}/src/udp.cpp)
 target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)
 
 # platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.

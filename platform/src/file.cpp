@@ -124,33 +124,59 @@ std::string path_text(const std::filesystem::path& path)
     }
 }
 
-AtomicFileWriter::AtomicFileWriter(std::filesystem::path file) : m_file(std::move(file)) {}
+namespace file_system {
+
+std::filesystem::path link_target(const std::filesystem::path& path)
+{
+    std::filesystem::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
+            return p;
+        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
+        if (ec)
+            return p;
+        p = to.is_absolute() ? to : p.parent_path() / to;
+    }
+    return p;
+}
+
+} // namespace file_system
+
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path file, bool executable)
+    : m_file(std::move(file)), m_executable(executable)
+{
+}
 
 AtomicFileWriter::~AtomicFileWriter()
 {
     abandon();
 }
 
+std::string AtomicFileWriter::failure(const std::string& why) const
+{
+    return "cannot write " + path_text(m_file) + ": " + why;
+}
+
 bool AtomicFileWriter::fail(std::string* error, const std::string& why) const
 {
     if (error)
-        *error = "cannot write " + path_text(m_file) + ": " + why;
+        *error = failure(why);
     return false;
 }
 
-bool AtomicFileWriter::make_folder(std::string* error) const
+bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                           bool executable)
 {
-    std::filesystem::path dir = m_target.parent_path();
-    std::error_code ec;
-    if (!dir.empty())
-        std::filesystem::create_directories(dir, ec);
-    return !ec || fail(error, "cannot create " + path_text(dir) + ": " + ec.message());
+    AtomicFileWriter writer(file, executable);
+    return writer.open(error) && writer.write(bytes.data(), bytes.size(), error) && writer.commit(error);
 }
 
-bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error)
+bool write_file_atomically(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string* error,
+                           bool executable)
 {
-    AtomicFileWriter writer(file);
-    return writer.open(error) && writer.write(bytes.data(), bytes.size(), error) && writer.commit(error);
+    return write_file_atomically(
+        file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error, executable);
 }
 
 bool is_atomic_temporary_name(std::string_view name, std::string_view of)

@@ -1,5 +1,6 @@
 // Files on Linux: opened with O_NONBLOCK, so that a FIFO without a writer is refused
-// instead of waited for, and read with pread; replaced with mkstemp, fsync and rename(2).
+// instead of waited for, and read with pread; replaced with mkstemp, fsync and rename(2)
+// (devices and FIFOs written in place).
 #include "file_system.h"
 
 #include <cerrno>
@@ -114,22 +115,6 @@ bool write_all(int fd, const void* data, size_t size)
     return true;
 }
 
-// Where a write must land: the file itself, or the final target of the links it is.
-std::filesystem::path final_target(const std::filesystem::path& file)
-{
-    std::filesystem::path p = file;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec)) || ec)
-            return p;
-        std::filesystem::path to = std::filesystem::read_symlink(p, ec);
-        if (ec)
-            return p;
-        p = to.is_absolute() ? to : p.parent_path() / to;
-    }
-    return p;
-}
-
 bool same_file(int fd, const std::string& path)
 {
     struct stat open_one, named;
@@ -166,12 +151,28 @@ bool AtomicFileWriter::open(std::string* error)
     // A link is kept as a link (dotfile managers keep settings so): the file it ends in is
     // replaced, from a temporary file in that file's own folder, so the rename stays on
     // one file system.
-    m_target = final_target(m_file);
-    if (!make_folder(error))
-        return false;
+    m_target = file_system::link_target(m_file);
+    struct stat old;
+    const bool exists = ::stat(m_target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(error, std::strerror(EISDIR));
+    if (exists && !S_ISREG(old.st_mode)) {
+        int fd = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(error, std::strerror(errno));
+        m_handle = fd;
+        return true;
+    }
     const std::filesystem::path dir = m_target.parent_path();
     const std::string name = m_target.filename().string();
     remove_abandoned_temporaries(dir, name);
+    // mkstemp makes the file private; the new file is as readable as the old one, or as
+    // a new file would be.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~mask;
+    if (m_executable)
+        mode |= 0755 & ~mask;
     for (int attempt = 0; attempt < 10; ++attempt) {
         std::string temp = (dir / ("." + name + ".XXXXXX")).string();
         int fd = ::mkstemp(temp.data());
@@ -183,17 +184,13 @@ bool AtomicFileWriter::open(std::string* error)
             continue;
         }
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-        // mkstemp makes the file private; the new file is as readable as the old one.
-        struct stat st;
-        if (::stat(m_target.c_str(), &st) == 0)
-            ::fchmod(fd, st.st_mode & 07777);
-        else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-        }
         m_temp = temp;
         m_handle = fd;
+        if (::fchmod(fd, mode) != 0) {
+            int e = errno;
+            abandon();
+            return fail(error, std::strerror(e));
+        }
         return true;
     }
     return fail(error, "cannot make a temporary file beside it");
@@ -210,19 +207,48 @@ bool AtomicFileWriter::write(const void* data, size_t size, std::string* error)
     return fail(error, std::strerror(e));
 }
 
-bool AtomicFileWriter::commit(std::string* error)
+bool AtomicFileWriter::finish(std::string* error)
 {
+    if (m_finished)
+        return true;
     if (m_handle < 0)
         return fail(error, "not open");
     int fd = int(m_handle);
-    // Renamed while still locked, so no clean-up can take it first.
-    if (::fsync(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    // A device or a FIFO written in place has nothing to sync.
+    if (!m_temp.empty() && ::fsync(fd) != 0) {
         int e = errno;
         abandon();
         return fail(error, std::strerror(e));
     }
-    ::close(fd);
     m_handle = -1;
+    m_finished = true;
+    if (::close(fd) != 0) {
+        int e = errno;
+        abandon();
+        return fail(error, std::strerror(e));
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit(std::string* error)
+{
+    if (m_handle < 0 && !m_finished)
+        return fail(error, "not open");
+    if (m_temp.empty()) { // written in place
+        bool closed = finish(error);
+        m_finished = false;
+        return closed;
+    }
+    // Renamed while still locked (unless finished), so no clean-up can take it first.
+    if ((!m_finished && ::fsync(int(m_handle)) != 0) || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        int e = errno;
+        abandon();
+        return fail(error, std::strerror(e));
+    }
+    if (m_handle >= 0)
+        ::close(int(m_handle));
+    m_handle = -1;
+    m_finished = false;
     m_temp.clear();
     // The rename itself reaches the disk with the folder.
     std::filesystem::path dir = m_target.parent_path();
@@ -236,11 +262,12 @@ bool AtomicFileWriter::commit(std::string* error)
 
 void AtomicFileWriter::abandon()
 {
-    if (m_handle < 0)
-        return;
-    ::unlink(m_temp.c_str());
-    ::close(int(m_handle));
+    if (!m_temp.empty() && (m_handle >= 0 || m_finished))
+        ::unlink(m_temp.c_str());
+    if (m_handle >= 0)
+        ::close(int(m_handle));
     m_handle = -1;
+    m_finished = false;
     m_temp.clear();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What each system's file code gives the reading rules of file.cpp: a file opened for
-// reading that is known to be a regular file, its size, and reads at an offset.
+// reading that is known to be a regular file, its size, and reads at an offset; and where
+// a replaced file lands.
 
 #include "platform/file.h"
 
@@ -25,5 +26,9 @@ public:
 // regular file. Missing or Failed, with the reason in *error, otherwise.
 ReadResult open_regular_file(const std::filesystem::path& path, std::unique_ptr<RegularFile>* file,
                              std::string* error);
+
+// Where a write to `path` lands: the file itself, or the final target of the links it is,
+// so that a link stays a link.
+std::filesystem::path link_target(const std::filesystem::path& path);
 
 } // namespace platform::file_system

@@ -1,7 +1,6 @@
 #include "platform/png.h"
 
 #include "platform/file.h"
-#include "platform/whole_file.h"
 
 #include <png.h>
 
@@ -72,16 +71,21 @@ bool write_rgb(const ImageView& image, void (*setup)(png_structp, void*), void* 
     return true;
 }
 
-// A short write says why (a full disk, say) rather than libpng's "Write Error".
-void write_stream(png_structp png, png_bytep data, png_size_t length)
+// Where the bytes go in a file: a failed write keeps the writer's own message (a full
+// disk, say) rather than libpng's "Write Error".
+struct FileSink {
+    AtomicFileWriter* file;
+    std::string error;
+};
+
+void write_to_file(png_structp png, png_bytep data, png_size_t length)
 {
-    if (std::fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png))) != length)
-        png_error(png, std::strerror(errno));
+    auto* sink = static_cast<FileSink*>(png_get_io_ptr(png));
+    if (!sink->file->write(data, length, &sink->error))
+        png_error(png, "write failed");
 }
 
-void flush_stream(png_structp png) { std::fflush(static_cast<FILE*>(png_get_io_ptr(png))); }
-
-void to_file(png_structp png, void* file) { png_set_write_fn(png, file, write_stream, flush_stream); }
+void to_file(png_structp png, void* sink) { png_set_write_fn(png, sink, write_to_file, nullptr); }
 
 void append(png_structp png, png_bytep data, png_size_t length)
 {
@@ -95,22 +99,24 @@ void to_memory(png_structp png, void* bytes) { png_set_write_fn(png, bytes, appe
 
 bool write_png(const std::string& path, const ImageView& image, std::string* error)
 {
-    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
-        set_error(error, "cannot write " + path + ": the image is empty");
-        return false;
-    }
-    return write_whole_file(path, [&](std::FILE* file, std::string* why) { return write_png(file, image, why); },
-                            error);
+    AtomicFileWriter file(path);
+    return write_png(file, image, error) && file.commit(error);
 }
 
-bool write_png(std::FILE* file, const ImageView& image, std::string* error)
+bool write_png(AtomicFileWriter& file, const ImageView& image, std::string* error)
 {
     std::string message;
-    if (image.width <= 0 || image.height <= 0 || !image.pixels)
-        message = "the image is empty";
-    else if (write_rgb(image, to_file, file, &message))
+    if (image.width <= 0 || image.height <= 0 || !image.pixels) {
+        set_error(error, file.failure("the image is empty"));
+        return false;
+    }
+    if (!file.open(error))
+        return false;
+    FileSink sink{&file, {}};
+    if (write_rgb(image, to_file, &sink, &message))
         return true;
-    set_error(error, message);
+    file.abandon();
+    set_error(error, sink.error.empty() ? file.failure(message) : sink.error);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/file.h"
 
 #include "platform/process.h"
+#include "file_system.h"
 #include "profile_store.h"
 #include "text_encoding.h"
 
@@ -458,6 +459,16 @@ bool Profile::write(const ProfileWrites& writes, std::string* error)
                         encode_value(e.value, encoding), eol);
     if (crlf)
         text = with_crlf(text);
+    // The settings folder is made with the first save.
+    std::filesystem::path folder = file_system::link_target(m_file).parent_path();
+    std::error_code ec;
+    if (!folder.empty())
+        std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        set_error(error, "cannot write " + path_text(m_file) + ": cannot create " + path_text(folder) + ": " +
+                             ec.message());
+        return false;
+    }
     if (!write_file_atomically(m_file, encode_file(text, encoding), error))
         return false;
     m_loaded = true;

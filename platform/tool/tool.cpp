@@ -1,7 +1,6 @@
 #include "platform/tool.h"
 
 #include "platform/version.h"
-#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -237,7 +236,7 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
         }
         return true;
     }
-    return write_whole_file(path, bytes, error, executable);
+    return write_file_atomically(path, bytes, error, executable);
 }
 
 std::FILE* summary_stream(const std::string& output_path)

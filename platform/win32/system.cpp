@@ -12,6 +12,8 @@
 #include "wide.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -328,11 +330,11 @@ bool AtomicFileWriter::open(std::string* error)
 {
     abandon();
     std::error_code ec;
-    m_target = std::filesystem::absolute(m_file, ec);
+    m_target = std::filesystem::absolute(file_system::link_target(m_file), ec);
     if (ec)
         return fail(error, ec.message());
-    if (!make_folder(error))
-        return false;
+    if (std::filesystem::is_directory(m_target, ec))
+        return fail(error, std::strerror(EISDIR));
     const std::filesystem::path dir = m_target.parent_path();
     const std::wstring name = m_target.filename().wstring();
     remove_abandoned_temporaries(dir, name);
@@ -372,32 +374,59 @@ bool AtomicFileWriter::write(const void* data, size_t size, std::string* error)
     return true;
 }
 
-bool AtomicFileWriter::commit(std::string* error)
+bool AtomicFileWriter::finish(std::string* error)
 {
+    if (m_finished)
+        return true;
     if (m_handle == -1)
         return fail(error, "not open");
     HANDLE h = reinterpret_cast<HANDLE>(m_handle);
-    if (!FlushFileBuffers(h) || !rename_open_file(h, m_target)) {
+    if (!FlushFileBuffers(h)) {
         DWORD e = GetLastError();
         abandon();
         return fail(error, error_text(e));
     }
     CloseHandle(h);
     m_handle = -1;
+    m_finished = true;
+    return true;
+}
+
+bool AtomicFileWriter::commit(std::string* error)
+{
+    if (m_handle == -1 && !m_finished)
+        return fail(error, "not open");
+    HANDLE h = reinterpret_cast<HANDLE>(m_handle);
+    // Renamed by its handle while still held, unless finished.
+    bool moved = m_finished
+        ? MoveFileExW(m_temp.c_str(), m_target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+        : FlushFileBuffers(h) && rename_open_file(h, m_target);
+    if (!moved) {
+        DWORD e = GetLastError();
+        abandon();
+        return fail(error, error_text(e));
+    }
+    if (!m_finished)
+        CloseHandle(h);
+    m_handle = -1;
+    m_finished = false;
     m_temp.clear();
     return true;
 }
 
 void AtomicFileWriter::abandon()
 {
-    if (m_handle == -1)
-        return;
-    HANDLE h = reinterpret_cast<HANDLE>(m_handle);
-    // Deleted on close, by the handle that has the DELETE right.
-    FILE_DISPOSITION_INFO dispose {};
-    dispose.DeleteFile = TRUE;
-    SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
-    CloseHandle(h);
+    if (m_finished)
+        DeleteFileW(m_temp.c_str());
+    m_finished = false;
+    if (m_handle != -1) {
+        HANDLE h = reinterpret_cast<HANDLE>(m_handle);
+        // Deleted on close, by the handle that has the DELETE right.
+        FILE_DISPOSITION_INFO dispose {};
+        dispose.DeleteFile = TRUE;
+        SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose);
+        CloseHandle(h);
+    }
     m_handle = -1;
     m_temp.clear();
 }

@@ -12,8 +12,7 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_CORE_DIR}/src/resolver.cpp
   ${PLATFORM_WIN32_DIR}/udp.cpp
   ${PLATFORM_WIN32_DIR}/system.cpp
-  ${PLATFORM_WIN32_DIR}/ticks.cpp
-  ${PLATFORM_WIN32_DIR}/whole_file.cpp)
+  ${PLATFORM_WIN32_DIR}/ticks.cpp)
 target_link_libraries(platform_base PUBLIC winmm ws2_32)
 
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_DIR}/display.cpp ${PLATFORM_WIN32_DIR}/window.cpp)

@@ -18,7 +18,6 @@
 #include "rlx/Pack.h"
 #include "platform/png.h"
 #include "platform/tool.h"
-#include "platform/whole_file.h"
 
 namespace rlx {
 
@@ -145,7 +144,7 @@ int Extract(const std::string& path, const std::string& dir)
     platform::tool::Progress progress("rlx extract");
     // Every frame goes to a temporary file first and all are renamed at the end, so a
     // failure leaves the folder as it was: no new frames, and old ones not overwritten.
-    std::vector<std::unique_ptr<platform::WholeFile>> files;
+    std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
     std::string error;
     for (int i = 0; i < anim.FrameCount(); ++i) {
         progress.update("frame " + std::to_string(i + 1) + " of " + std::to_string(anim.FrameCount()), uint64_t(i),
@@ -158,15 +157,9 @@ int Extract(const std::string& path, const std::string& dir)
         bitmap->ToXrgb(pixels.data(), size_t(anim.Width()) * 4);
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", i);
-        auto& file = files.emplace_back(std::make_unique<platform::WholeFile>(dir + name));
-        std::string why;
-        if (!file->open(&error))
-            break;
-        if (!platform::write_png(file->stream(), XrgbView(anim.Width(), anim.Height(), pixels.data()), &why)) {
-            error = file->failure(why);
-            break;
-        }
-        if (!file->finish(&error))
+        auto& file = files.emplace_back(std::make_unique<platform::AtomicFileWriter>(dir + name));
+        if (!platform::write_png(*file, XrgbView(anim.Width(), anim.Height(), pixels.data()), &error) ||
+            !file->finish(&error))
             break;
     }
     for (size_t i = 0; error.empty() && i < files.size(); ++i)

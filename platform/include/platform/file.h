@@ -1,10 +1,12 @@
 #pragma once
 // Reading the files a program is given: a FIFO, a device or a folder is refused before it
-// can block or stream forever, and no file longer than its kind allows is read.
+// can block or stream forever, and no file longer than its kind allows is read. Writing
+// the files a user keeps: each is replaced whole or not at all (AtomicFileWriter).
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,44 +60,56 @@ std::string path_text(const std::filesystem::path& path);
 // The largest file this machine can hold in memory: its physical memory.
 uint64_t file_limit_of_memory();
 
-// A file replaced as a whole: what is written goes to a temporary file in the same folder,
-// which commit() flushes to disk and renames over the file, so a crash or a kill at any
-// moment leaves the old file or the new one, never a part of either. A file that is a
-// symbolic link is replaced where the link ends, and the link stays. Temporary files that
-// killed writers left beside the file are removed when the next one opens; those of
-// writers still at work are not. Two writers at once each leave a whole file; the last
-// to commit wins. Messages read "cannot write FILE: WHY", naming the file once.
+// A file replaced as a whole (settings, renders, finished savers, extracted frames): what
+// is written goes to a temporary file in the same folder, which commit() flushes to disk
+// and renames over the file, so a crash or a kill at any moment leaves the old file or the
+// new one, never a part of either. A file that is a symbolic link is replaced where the
+// link ends, and the link stays; the new file keeps the old one's mode. A device or a FIFO
+// (/dev/null) is written in place: there is nothing to keep. Temporary files that killed
+// writers left beside the file are removed when the next one opens; those of writers still
+// at work are not. Two writers at once each leave a whole file; the last to commit wins.
+// The folder must exist. Messages read "cannot write FILE: WHY", naming the file once.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::filesystem::path file);
+    // `executable`: the new file may be run (a finished saver), whatever the old one was.
+    explicit AtomicFileWriter(std::filesystem::path file, bool executable = false);
     ~AtomicFileWriter(); // a writer not committed removes its temporary file
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the folder and the temporary file.
+    // Makes the temporary file.
     bool open(std::string* error);
     bool write(const void* data, size_t size, std::string* error);
-    // Flushes, renames over the file and flushes the folder; false leaves the old file.
+    // Puts the bytes on disk and closes the temporary file, for a caller that writes many
+    // files and commits them together. From here on the file is no longer held: another
+    // writer of the same file may clear it away, and commit() then fails.
+    bool finish(std::string* error);
+    // Finishes, renames over the file and flushes the folder; false leaves the old file.
     bool commit(std::string* error);
     // Removes the temporary file; the old file stays as it was.
     void abandon();
 
     const std::filesystem::path& file() const { return m_file; }
+    // "cannot write FILE: WHY", for a failure the caller found while writing.
+    std::string failure(const std::string& why) const;
 
 private:
-    // "cannot write FILE: WHY" in *error; false.
+    // failure(why) in *error; false.
     bool fail(std::string* error, const std::string& why) const;
-    // Makes m_target's folder; false with the reason.
-    bool make_folder(std::string* error) const;
 
     std::filesystem::path m_file;   // as given, for messages
     std::filesystem::path m_target; // where the rename lands
-    std::filesystem::path m_temp;
+    std::filesystem::path m_temp;   // empty when written in place
+    bool m_executable;
+    bool m_finished = false;        // on disk and closed, not yet renamed
     intptr_t m_handle = -1;         // a descriptor, or a HANDLE on Windows
 };
 
 // `bytes` as the whole new contents of `file`, through an AtomicFileWriter.
-bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error);
+bool write_file_atomically(const std::filesystem::path& file, std::string_view bytes, std::string* error,
+                           bool executable = false);
+bool write_file_atomically(const std::filesystem::path& file, std::span<const uint8_t> bytes, std::string* error,
+                           bool executable = false);
 
 // True when `name` is a temporary file that an AtomicFileWriter makes for the file named
 // `of`: "." + of + "." and six letters or digits.

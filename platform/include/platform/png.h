@@ -1,21 +1,22 @@
 #pragma once
 
+#include "platform/file.h"
 #include "platform/image.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 
-// Writes any view as an 8-bit RGB PNG, whole or not at all (platform/whole_file.h). On
+// Writes any view as an 8-bit RGB PNG, whole or not at all (an AtomicFileWriter). On
 // failure returns false and says why in *error, naming the file once.
 bool write_png(const std::string& path, const ImageView& image, std::string* error);
-// The same into an open stream (a platform::WholeFile's, say); the message names no file.
-bool write_png(std::FILE* file, const ImageView& image, std::string* error);
+// The same through `file`, which this opens and leaves to be committed (or finished)
+// by the caller; a failure abandons it.
+bool write_png(AtomicFileWriter& file, const ImageView& image, std::string* error);
 // The same PNG in memory.
 bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string* error);
 

@@ -94,6 +94,23 @@ TEST_F(Win32Settings, AWriteReplacesTheFileAndLeavesNoTemporaryBehind)
     for (const auto& entry : fs::directory_iterator(dir))
         entries += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, 1);
+
+    // A writer of many files finishes each, then renames it by name, or drops it.
+    std::string error;
+    {
+        AtomicFileWriter kept(dir / "frame-0.png"), dropped(dir / "frame-1.png");
+        ASSERT_TRUE(kept.open(&error) && kept.write("kept", 4, &error) && kept.finish(&error)) << error;
+        ASSERT_TRUE(dropped.open(&error) && dropped.write("gone", 4, &error) && dropped.finish(&error)) << error;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+        ASSERT_TRUE(kept.commit(&error)) << error;
+    }
+    std::string kept;
+    EXPECT_EQ(read_file(dir / "frame-0.png", kSettingsFileLimit, &kept, &error), ReadResult::Ok) << error;
+    EXPECT_EQ(kept, "kept");
+    EXPECT_FALSE(fs::exists(dir / "frame-1.png"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    EXPECT_FALSE(write_file_atomically(dir, "x", &error));
+    EXPECT_EQ(error, "cannot write " + path_text(dir) + ": Is a directory");
 }
 
 namespace {
