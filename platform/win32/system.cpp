@@ -439,7 +439,7 @@ bool write_png(const std::string& path, const ImageView&, std::string* error)
     return false;
 }
 
-bool write_png(std::FILE*, const ImageView&, std::string* error)
+bool write_png(AtomicFileWriter&, const ImageView&, std::string* error)
 {
     set_error(error, "this Windows build writes no PNG files");
     return false;
