@@ -8,7 +8,7 @@ e2e_xvfb 800x600
 host=$(e2e_host_window 320x240)
 saver=$(e2e_bin hexsav)
 e2e_start hosted "$saver" --window-id "$host"
-shot=$(e2e_wait_shot 10 hosted "$host" e2e_drawn 100)
+shot=$(e2e_wait_shot 10 hosted "$host" e2e_colourful 4) # the host window alone is one grey
 e2e_running hosted || e2e_fail "the hosted saver ended"
 drawn=$(e2e_shotstat count "$shot")
 [ "$drawn" -gt 100 ] || e2e_fail "nothing drawn in the host's window ($drawn pixels)"
