@@ -174,4 +174,9 @@ grep -q 'arg="--speed %"' "$xml" || e2e_fail "the panel has no speed slider"
 grep -q "Scène d'exemple" "$xml" || e2e_fail "the panel has not the scene's notice"
 grep -q 'kvsave(6)' "$xml" || e2e_fail "the panel names no manual page"
 grep -q "\"Aquarelle\" $E2E_TMP/bin/myscene --root" "$E2E_TMP/list" || e2e_fail "myscene not in the list"
+# A scene with a title and no notice: the title once, no notice made of it.
+"$E2E_BUILD_DIR/bin/kvpack" extract "$E2E_TMP/bin/myscene" -o "$E2E_TMP/scene" >/dev/null
+"$E2E_BUILD_DIR/bin/kvpack" pack --scene "$E2E_TMP/scene" --title Lonely -o "$E2E_TMP/bin/lonely" >/dev/null
+run "$E2E_TMP/bin/lonely" >/dev/null
+[ "$(grep -c '^Lonely$' "$E2E_TMP/bin/lonely.xml")" = 1 ] || e2e_fail "a title alone: $(cat "$E2E_TMP/bin/lonely.xml")"
 e2e_pass
