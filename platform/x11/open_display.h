@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -73,8 +74,15 @@ inline ::Display* open_display_in_time(std::string* error, bool* timed_out = nul
     }
     if (!attempt->display && error)
         *error = "cannot open the X display " + quoted + (name && *name ? "" : " (DISPLAY is not set)");
-    if (attempt->display)
+    if (attempt->display) {
         XSetIOErrorHandler(on_lost_connection);
+        // A write to a server that went away would end the program by SIGPIPE, without a
+        // word and with status 141; ignored, the write fails and Xlib calls the handler.
+        // A handler of the program's own stays.
+        auto previous = std::signal(SIGPIPE, SIG_IGN);
+        if (previous != SIG_DFL && previous != SIG_ERR)
+            std::signal(SIGPIPE, previous);
+    }
     return attempt->display;
 }
 
