@@ -15,11 +15,12 @@ namespace platform {
 bool WholeFile::open(std::string* error)
 {
     // A device or a pipe (/dev/null, a FIFO) is written in place: there is nothing to keep.
+    // Asked through the path as given: /dev/stdout on a pipe is a link to no file name.
     struct stat st;
-    if (::stat(m_target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::stat(m_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode))
             return fail(std::strerror(EISDIR), error);
-        m_stream = std::fopen(m_target.c_str(), "wb");
+        m_stream = std::fopen(m_path.c_str(), "wb");
         return m_stream ? true : fail(std::strerror(errno), error);
     }
     // In the target's own folder, so that the rename stays on one file system.

@@ -155,6 +155,24 @@ TEST_F(FileTest, WholeFileReplacesThroughALink)
     EXPECT_EQ(entries(dir), 2u);
 }
 
+// /dev/stdout on a pipe (a render piped on) is a link to "pipe:[N]", no file name: the
+// pipe is written in place.
+TEST_F(FileTest, WholeFileWritesToAPipeThroughItsLink)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string error;
+    const std::string text = "picture";
+    EXPECT_TRUE(write_whole_file("/proc/self/fd/" + std::to_string(ends[1]),
+                                 std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error))
+        << error;
+    ::close(ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(std::string(got), text);
+    ::close(ends[0]);
+}
+
 // A writer that fails, a folder that is not there, a commit never made: the old file stays
 // and no temporary file is left; the message names the file once.
 TEST_F(FileTest, WholeFileFailureLeavesTheOldFile)
