@@ -25,7 +25,12 @@ bool WholeFile::open(std::string* error)
     }
     // In the target's own folder, so that the rename stays on one file system.
     std::filesystem::path dir = m_target.parent_path();
-    std::string temp = (dir / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    // Appended, not "." + name: GCC 12 takes that inlined concatenation for an overlapping
+    // copy (GCC bug 105329) in a Release build.
+    std::string hidden = ".";
+    hidden += m_target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temp = (dir / hidden).string();
     int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return fail(std::strerror(errno), error);
