@@ -174,6 +174,8 @@ grep -q 'arg="--speed %"' "$xml" || e2e_fail "the panel has no speed slider"
 grep -q "Scène d'exemple" "$xml" || e2e_fail "the panel has not the scene's notice"
 grep -q 'kvsave(6)' "$xml" || e2e_fail "the panel names no manual page"
 grep -q "\"Aquarelle\" $E2E_TMP/bin/myscene --root" "$E2E_TMP/list" || e2e_fail "myscene not in the list"
+run "$E2E_TMP/bin/myscene" >"$E2E_TMP/out"
+[ ! -s "$E2E_TMP/out" ] || e2e_fail "adding again, with the same panel beside it, said: $(cat "$E2E_TMP/out")"
 # A path XScreenSaver would split at a blank or hand to the shell is refused, the list
 # left as it was.
 for odd in "my bin/scene" 'a$b' "x;y"; do
