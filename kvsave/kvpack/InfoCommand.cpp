@@ -126,11 +126,12 @@ int RunInfo(const InfoOptions& o)
     size_t consumed = 0;
     if (!doc.LoadFromBytes(scene, &error, &consumed)) {
         if (scene.size() == file.size()) {
-            // Neither a saver nor a scene stream: say so first, the reader's detail after.
-            const char* kind = PictureKind(file);
-            return Fail(path + " is " + (kind ? std::string(kind) + ", " : std::string()) +
-                        "not a kvsave scene or finished saver (kvpack build makes one from pictures; as a scene: " +
-                        error + ")");
+            // Neither a saver nor a scene stream: say so first. The reader's detail helps
+            // with a damaged scene only; for a picture it is noise.
+            const std::string what = "not a kvsave scene or finished saver (kvpack build makes one from pictures";
+            if (const char* kind = PictureKind(file))
+                return Fail(path + " is " + kind + ", " + what + ")");
+            return Fail(path + " is " + what + "; as a scene: " + error + ")");
         }
         return Fail(path + ": " + error);
     }

@@ -148,6 +148,17 @@ void remove_abandoned_temporaries(const std::filesystem::path& dir, const std::s
 bool AtomicFileWriter::open(std::string* error)
 {
     abandon();
+    // A device or a pipe is written in place, looked up through the path as given: the
+    // link /dev/stdout on a pipe ends in "pipe:[N]", which names no file.
+    struct stat given;
+    if (::stat(m_file.c_str(), &given) == 0 && !S_ISREG(given.st_mode) && !S_ISDIR(given.st_mode)) {
+        int fd = ::open(m_file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            return fail(error, std::strerror(errno));
+        m_target = m_file;
+        m_handle = fd;
+        return true;
+    }
     // A link is kept as a link (dotfile managers keep settings so): the file it ends in is
     // replaced, from a temporary file in that file's own folder, so the rename stays on
     // one file system.

@@ -186,6 +186,22 @@ TEST_F(FileTest, AtomicWriteGoesIntoDevicesAndFifosInPlace)
     EXPECT_EQ(error, "cannot write " + dir.string() + ": Is a directory");
 }
 
+// /dev/stdout on a pipe (a render piped on) is a link to "pipe:[N]", no file name: the
+// pipe is written in place.
+TEST_F(FileTest, AtomicWriteGoesIntoAPipeThroughItsLink)
+{
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string error;
+    const std::string text = "picture";
+    EXPECT_TRUE(write_file_atomically("/proc/self/fd/" + std::to_string(ends[1]), text, &error)) << error;
+    ::close(ends[1]);
+    char got[16] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), static_cast<ssize_t>(text.size()));
+    EXPECT_EQ(std::string(got), text);
+    ::close(ends[0]);
+}
+
 // A write that fails, a folder that is not there, a commit never made: the old file stays
 // and no temporary file is left; the message names the file once.
 TEST_F(FileTest, AtomicWriteFailureLeavesTheOldFile)

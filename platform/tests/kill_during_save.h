@@ -47,7 +47,9 @@ inline std::string KillDuringSaves(const std::filesystem::path& file, int kills,
         return "the save after the kills failed";
     if (std::string fault = whole(); !fault.empty())
         return "after the last save: " + fault;
-    const std::string prefix = "." + file.filename().string() + ".";
+    std::string prefix = "."; // appended: "." + name is a false alarm of GCC 12 (bug 105329)
+    prefix += file.filename().string();
+    prefix += ".";
     for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
         if (entry.path().filename().string().starts_with(prefix))
             return "a temporary file stayed after the next save: " + entry.path().filename().string();

@@ -76,9 +76,12 @@ inline ::Display* open_display_in_time(std::string* error, bool* timed_out = nul
         *error = "cannot open the X display " + quoted + (name && *name ? "" : " (DISPLAY is not set)");
     if (attempt->display) {
         XSetIOErrorHandler(on_lost_connection);
-        // A server that goes away would otherwise end the program by SIGPIPE on its next
-        // write, before Xlib can call the handler above: the write fails with EPIPE instead.
-        std::signal(SIGPIPE, SIG_IGN);
+        // A write to a server that went away would end the program by SIGPIPE, without a
+        // word and with status 141; ignored, the write fails and Xlib calls the handler.
+        // A handler of the program's own stays.
+        auto previous = std::signal(SIGPIPE, SIG_IGN);
+        if (previous != SIG_DFL && previous != SIG_ERR)
+            std::signal(SIGPIPE, previous);
     }
     return attempt->display;
 }

@@ -153,6 +153,7 @@ TEST_F(Win32Settings, LinesEndInCrLfAndTheFileKeepsItsEncoding)
         GTEST_SKIP() << "the ANSI code page here is " << GetACP();
     std::ofstream(file, std::ios::binary) << "[Film]\r\nName=C:\\Anim\xE9s\\h\xE9lice.rlx\r\n";
     EXPECT_EQ(Profile(file).get_string("Film", "Name", ""), "C:\\Anim\xC3\xA9s\\h\xC3\xA9lice.rlx");
+    // Only that the names convert: whether such files exist does not matter.
     EXPECT_NO_THROW((void)fs::exists(utf8_path(Profile(file).get_string("Film", "Name", ""))));
     EXPECT_NO_THROW((void)fs::exists(utf8_path("C:\\Anim\xE9s\\h\xE9lice.rlx")));
     ASSERT_TRUE(Profile(file).write_string("Film", "Name", "C:\\\xC3\xA9t\xC3\xA9.rlx"));

@@ -63,7 +63,8 @@ check 2 - "^rlx create: standard input can be one of the inputs" "$rlx" create -
 check 1 - "^rlx create: missing.png" "$rlx" create -o x.rlx missing.png
 check 2 - "^rlx extract: DIR is required" "$rlx" extract anim.rlx
 check 2 - "^rlx create: --name: at most 12 bytes" "$rlx" create -o x.rlx --name ABCDEFGHIJKLM small.png
-check 1 - "^kvpack: small.png is a PNG picture, not a kvsave scene" "$kvpack" info small.png
+# A picture is named as one, without what the scene reader made of its bytes.
+check 1 - "^kvpack: small.png is a PNG picture, not a kvsave scene or finished saver \\(kvpack build makes one from pictures\\)$" "$kvpack" info small.png
 check 1 - "^kvpack: scene.txt is not a kvsave scene" "$kvpack" info scene.txt
 # A command's help names the values, not CLI11's types, ranges and exclusions.
 for command in "$rlx create" "$rlx extract" "$kvpack build" "$kvpack render" "$kvpack pack"; do

@@ -174,4 +174,23 @@ grep -q 'arg="--speed %"' "$xml" || e2e_fail "the panel has no speed slider"
 grep -q "Scène d'exemple" "$xml" || e2e_fail "the panel has not the scene's notice"
 grep -q 'kvsave(6)' "$xml" || e2e_fail "the panel names no manual page"
 grep -q "\"Aquarelle\" $E2E_TMP/bin/myscene --root" "$E2E_TMP/list" || e2e_fail "myscene not in the list"
+run "$E2E_TMP/bin/myscene" >"$E2E_TMP/out"
+[ ! -s "$E2E_TMP/out" ] || e2e_fail "adding again, with the same panel beside it, said: $(cat "$E2E_TMP/out")"
+# A path XScreenSaver would split at a blank or hand to the shell is refused, the list
+# left as it was.
+for odd in "my bin/scene" 'a$b' "x;y"; do
+    mkdir -p "$(dirname "$E2E_TMP/bin/$odd")"
+    cp "$E2E_TMP/bin/myscene" "$E2E_TMP/bin/$odd"
+    cp "$E2E_TMP/list" "$E2E_TMP/before"
+    status=0
+    run "$E2E_TMP/bin/$odd" >"$E2E_TMP/out" 2>&1 || status=$?
+    [ "$status" = 1 ] && grep -q "blanks or shell characters" "$E2E_TMP/out" \
+        || e2e_fail "$odd: exit $status: $(cat "$E2E_TMP/out")"
+    cmp -s "$E2E_TMP/before" "$E2E_TMP/list" || e2e_fail "$odd: the list changed"
+done
+# A scene with a title and no notice: the title once, no notice made of it.
+"$E2E_BUILD_DIR/bin/kvpack" extract "$E2E_TMP/bin/myscene" -o "$E2E_TMP/scene" >/dev/null
+"$E2E_BUILD_DIR/bin/kvpack" pack --scene "$E2E_TMP/scene" --title Lonely -o "$E2E_TMP/bin/lonely" >/dev/null
+run "$E2E_TMP/bin/lonely" >/dev/null
+[ "$(grep -c '^Lonely$' "$E2E_TMP/bin/lonely.xml")" = 1 ] || e2e_fail "a title alone: $(cat "$E2E_TMP/bin/lonely.xml")"
 e2e_pass
