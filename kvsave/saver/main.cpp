@@ -90,7 +90,13 @@ int Play(const kvsave::SaverCommand& command)
         return 1;
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
+    // A preview draws into the host's X window.
+    platform::HostOptions display_options = command.host;
+    if (command.mode == kvsave::SaverCommand::Mode::Preview) {
+        display_options.target = platform::HostOptions::Target::WindowId;
+        display_options.window_id = command.window;
+    }
+    std::unique_ptr<platform::Display> display = platform::Display::open(display_options, &error);
     if (!display) {
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), error.c_str());
         return 1;

@@ -267,7 +267,7 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     if (!app.LoadAnimation(settings.strFile, SampleAnimationPaths()))
         return 1;
 
-    auto display = openDisplay(&error);
+    auto display = openDisplay(*host, &error);
     if (!display) {
         std::fprintf(stderr, "reelix: cannot open the display: %s\n", error.c_str());
         return 1;

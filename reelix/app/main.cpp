@@ -3,7 +3,7 @@
 int main(int argc, char** argv)
 {
     int nCode = reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
-                                   [](std::string* pError) { return platform::Display::open(pError); });
+                                   [](const platform::HostOptions& host, std::string* pError) { return platform::Display::open(host, pError); });
     reelix::EndAsSignalled();
     return nCode;
 }

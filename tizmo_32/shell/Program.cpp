@@ -188,7 +188,7 @@ int RunProgram(std::vector<std::string> args)
         return result;
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(*host, &error);
     if (!display)
         return fail("cannot open the display: " + error, 1);
     platform::WindowSpec full;
