@@ -49,11 +49,11 @@ target_include_directories(platform_wayland PRIVATE ${PLATFORM_WAYLAND_GEN})
 target_link_libraries(platform_wayland PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_WAYLAND)
 
 if(SAVERS_TESTS)
-  # For the tests under a headless sway: a pointer device for its seat.
-  set(pointer_protocol)
-  wayland_protocol(${PLATFORM_WAYLAND_DIR}/tests/wlr-virtual-pointer-unstable-v1.xml pointer_protocol)
-  add_executable(wayland_virtual_pointer ${PLATFORM_WAYLAND_DIR}/tests/virtual_pointer.cpp ${pointer_protocol})
-  target_include_directories(wayland_virtual_pointer PRIVATE ${PLATFORM_WAYLAND_GEN})
-  target_link_libraries(wayland_virtual_pointer PRIVATE PkgConfig::PLATFORM_WAYLAND)
-  set_target_properties(wayland_virtual_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # For the tests under a headless sway: a pointer device for its seat, a window of one colour.
+  set(test_protocols ${PLATFORM_WAYLAND_GEN}/xdg-shell-client.h ${PLATFORM_WAYLAND_GEN}/xdg-shell-protocol.c)
+  wayland_protocol(${PLATFORM_WAYLAND_DIR}/tests/wlr-virtual-pointer-unstable-v1.xml test_protocols)
+  add_executable(wayland_test_client ${PLATFORM_WAYLAND_DIR}/tests/test_client.cpp ${test_protocols})
+  target_include_directories(wayland_test_client PRIVATE ${PLATFORM_WAYLAND_GEN})
+  target_link_libraries(wayland_test_client PRIVATE PkgConfig::PLATFORM_WAYLAND)
+  set_target_properties(wayland_test_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()

@@ -29,9 +29,11 @@ struct zwlr_layer_shell_v1;
 namespace platform::wayland {
 
 class WaylandWindow;
+class WaylandDisplay;
 class Surface;
 
 struct Output {
+    WaylandDisplay* display = nullptr;
     uint32_t global = 0;
     wl_output* output = nullptr;
     zxdg_output_v1* xdg = nullptr;
@@ -39,6 +41,7 @@ struct Output {
     Size mode;         // pixels
     int scale = 1;
     std::string name;  // the connector, "HEADLESS-1"
+    bool started = false; // there when the display was opened: a later description is a change
 };
 
 class WaylandDisplay final : public platform::Display, public Loop::Source {
@@ -75,6 +78,8 @@ public:
     void add(WaylandWindow* window) { m_windows.push_back(window); }
     void remove(WaylandWindow* window);
     WaylandWindow* find(uintptr_t id) const;
+    bool has_pointer() const { return m_wl_pointer != nullptr; }
+    bool pointer_known() const { return m_pointer_surface != nullptr; }
     // Sends what is queued and waits until the compositor has answered all of it.
     bool roundtrip();
     // Ends the program when the connection broke.
@@ -83,6 +88,7 @@ public:
     // Registry and seat callbacks.
     void on_global(wl_registry* registry, uint32_t name, const char* interface, uint32_t version);
     void on_global_remove(uint32_t name);
+    void on_output_done(Output& output);
     void on_seat_capabilities(uint32_t caps);
     void on_pointer_enter(uint32_t serial, wl_surface* surface, double x, double y);
     void on_pointer_leave(wl_surface* surface);

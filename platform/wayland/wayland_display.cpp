@@ -51,6 +51,7 @@ void output_done(void* data, wl_output*)
     if (!output->xdg)
         output->logical = {output->logical.x, output->logical.y, output->mode.width / output->scale,
                            output->mode.height / output->scale};
+    output->display->on_output_done(*output);
 }
 
 void output_scale(void* data, wl_output*, int32_t factor)
@@ -128,9 +129,16 @@ void pointer_button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t button
 }
 
 void pointer_axis(void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {}
+void pointer_frame(void*, wl_pointer*) {}
+void pointer_axis_source(void*, wl_pointer*, uint32_t) {}
+void pointer_axis_stop(void*, wl_pointer*, uint32_t, uint32_t) {}
+void pointer_axis_discrete(void*, wl_pointer*, uint32_t, int32_t) {}
 
-const wl_pointer_listener kPointerListener = {pointer_enter, pointer_leave, pointer_motion, pointer_button, pointer_axis,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr};
+// wl_seat version 5: everything up to axis_discrete comes.
+const wl_pointer_listener kPointerListener = {pointer_enter,     pointer_leave,       pointer_motion,
+                                              pointer_button,    pointer_axis,        pointer_frame,
+                                              pointer_axis_source, pointer_axis_stop, pointer_axis_discrete,
+                                              nullptr};
 
 void keyboard_keymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t)
 {
@@ -227,6 +235,8 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::open(std::string* error)
         return fail("the Wayland compositor offers neither zwlr_layer_shell_v1 nor xdg_wm_base");
     if (d->m_outputs.empty())
         return fail("the Wayland compositor has no output");
+    for (auto& output : d->m_outputs)
+        output->started = true;
     d->m_started = true;
     Size screen = d->screen_size();
     d->m_pointer = {screen.width / 2, screen.height / 2};
@@ -302,6 +312,7 @@ void WaylandDisplay::on_global(wl_registry* registry, uint32_t name, const char*
 void WaylandDisplay::add_output(uint32_t name, uint32_t version)
 {
     auto output = std::make_unique<Output>();
+    output->display = this;
     output->global = name;
     output->output = static_cast<wl_output*>(wl_registry_bind(m_registry, name, &wl_output_interface, std::min(version, 2u)));
     wl_output_add_listener(output->output, &kOutputListener, output.get());
@@ -321,6 +332,14 @@ void WaylandDisplay::on_global_remove(uint32_t name)
         return;
     // Windows keep pointing at the output until they end, which they do now.
     monitors_changed();
+}
+
+void WaylandDisplay::on_output_done(Output& output)
+{
+    // The compositor describes an output again only when something of it changed: sway
+    // 1.7 tells a disabled output that way, with nothing that differs and the global kept.
+    if (m_started && output.started)
+        monitors_changed();
 }
 
 void WaylandDisplay::monitors_changed()

@@ -383,6 +383,11 @@ bool WaylandWindow::make(std::string* error)
     case WindowKind::FullScreen:
         break;
     }
+    // One full-screen saver per session: an idle daemon may start another while one runs.
+    if (!m_display.claim_instance("full-screen")) {
+        set_error(error, "a screen saver already runs on this Wayland display");
+        return false;
+    }
     m_display.add(this);
     m_size = m_display.screen_size();
     Surface::Role role = m_display.layer_shell() ? Surface::Role::Layer : Surface::Role::Fullscreen;
@@ -395,8 +400,10 @@ bool WaylandWindow::make(std::string* error)
             return false;
         }
     }
-    // The pointer's enter on a new surface comes with the compositor's next frame.
-    m_display.roundtrip();
+    // The saver takes the pointer's place now as where it starts: wait for the enter the
+    // compositor sends once the surfaces are shown.
+    for (int i = 0; i < 10 && m_display.has_pointer() && !m_display.pointer_known(); ++i)
+        m_display.roundtrip();
     return true;
 }
 
