@@ -219,6 +219,10 @@ std::unique_ptr<WaylandDisplay> WaylandDisplay::open(std::string* error)
         return nullptr;
     };
     const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    // libwayland would say so on a line of its own.
+    if (!runtime || !*runtime)
+        return fail("cannot reach the Wayland compositor: XDG_RUNTIME_DIR is not set");
     wl_display* display = wl_display_connect(nullptr);
     if (!display)
         return fail(std::string("cannot connect to the Wayland compositor \"") + (name ? name : "") + "\"" +
