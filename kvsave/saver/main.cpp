@@ -48,6 +48,7 @@ std::string Usage()
         "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
         "  --window-id ID  draw into window ID\n"
         "  --window        run in an ordinary window (Escape ends it)\n"
+        "  --backend x11|wayland  the window system (default: Wayland when WAYLAND_DISPLAY is set)\n"
         "  --help          this text\n"
         "  --version       the program's name and version\n"
         "For this run, with any of the above but /c (never written to the file):\n")
