@@ -73,8 +73,10 @@ public:
     xdg_wm_base* wm_base() const { return m_wm_base; }
     zwlr_layer_shell_v1* layer_shell() const { return m_layer_shell; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return m_outputs; }
-    // Where compositor space starts: screen coordinates are relative to the outputs' union.
-    Point origin() const;
+    // An output's place in screen coordinates, which are pixels: the logical positions
+    // times the largest scale (outputs of different scales never overlap), from the
+    // union's corner; the size is the output's own pixels (a 2x output: twice its logical size).
+    Rect on_screen(const Output& output) const;
     void add(WaylandWindow* window) { m_windows.push_back(window); }
     void remove(WaylandWindow* window);
     WaylandWindow* find(uintptr_t id) const;
@@ -140,6 +142,9 @@ public:
 
     Size size() const { return m_size; }
     Point origin() const { return m_origin; }
+    int scale() const { return m_scale; }
+    // Surface-local coordinates (logical) to screen pixels.
+    Point to_screen(double x, double y) const { return {m_origin.x + int(x * m_scale), m_origin.y + int(y * m_scale)}; }
     Output* output() const { return m_output; }
     wl_surface* surface() const { return m_surface; }
     Image& picture() { return m_picture; }
@@ -175,6 +180,7 @@ private:
     Size m_size;
     Size m_pending_size;
     Point m_origin;
+    int m_scale = 1;
     Image m_picture;
     std::vector<Rect> m_damage;
     bool m_commit_posted = false;

@@ -408,7 +408,7 @@ void WaylandDisplay::on_pointer_enter(uint32_t serial, wl_surface* surface, doub
     // The pointer is hidden over every surface of ours.
     wl_pointer_set_cursor(m_wl_pointer, serial, nullptr, 0, 0);
     // Where it is now is where it starts: X reports no move when a window appears.
-    m_pointer = {s->origin().x + int(x), s->origin().y + int(y)};
+    m_pointer = s->to_screen(x, y);
 }
 
 void WaylandDisplay::on_pointer_leave(wl_surface* surface)
@@ -423,7 +423,7 @@ void WaylandDisplay::on_pointer_motion(double x, double y)
     WaylandWindow* window = owner(m_pointer_surface, &s);
     if (!window)
         return;
-    m_pointer = {s->origin().x + int(x), s->origin().y + int(y)};
+    m_pointer = s->to_screen(x, y);
     Event e;
     e.type = EventType::MouseMove;
     e.screen_position = m_pointer;
@@ -485,35 +485,34 @@ std::string WaylandDisplay::name() const
     return std::string("wayland:") + (name && *name ? name : "wayland-0");
 }
 
-Point WaylandDisplay::origin() const
+Rect WaylandDisplay::on_screen(const Output& output) const
 {
-    if (m_outputs.empty())
-        return {0, 0};
-    int x = m_outputs[0]->logical.x, y = m_outputs[0]->logical.y;
+    int scale = 1, x0 = output.logical.x, y0 = output.logical.y;
     for (const auto& o : m_outputs) {
-        x = std::min(x, o->logical.x);
-        y = std::min(y, o->logical.y);
+        scale = std::max(scale, o->scale);
+        x0 = std::min(x0, o->logical.x);
+        y0 = std::min(y0, o->logical.y);
     }
-    return {x, y};
+    return {(output.logical.x - x0) * scale, (output.logical.y - y0) * scale, output.logical.width * output.scale,
+            output.logical.height * output.scale};
 }
 
 Size WaylandDisplay::screen_size() const
 {
-    Point o = origin();
-    int right = o.x, bottom = o.y;
+    int right = 1, bottom = 1;
     for (const auto& out : m_outputs) {
-        right = std::max(right, out->logical.x + out->logical.width);
-        bottom = std::max(bottom, out->logical.y + out->logical.height);
+        Rect r = on_screen(*out);
+        right = std::max(right, r.right());
+        bottom = std::max(bottom, r.bottom());
     }
-    return {std::max(right - o.x, 1), std::max(bottom - o.y, 1)};
+    return {right, bottom};
 }
 
 std::vector<Rect> WaylandDisplay::monitors() const
 {
-    Point o = origin();
     std::vector<Rect> rects;
     for (const auto& out : m_outputs)
-        rects.push_back({out->logical.x - o.x, out->logical.y - o.y, out->logical.width, out->logical.height});
+        rects.push_back(on_screen(*out));
     return arrange_monitors(rects, screen_size());
 }
 

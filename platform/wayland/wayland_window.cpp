@@ -91,8 +91,9 @@ Surface::Surface(WaylandDisplay& display, WaylandWindow& window, Role role, Outp
     , m_output(output)
 {
     if (output) {
-        Point o = display.origin();
-        m_origin = {output->logical.x - o.x, output->logical.y - o.y};
+        Rect r = display.on_screen(*output);
+        m_origin = {r.x, r.y};
+        m_scale = output->scale;
     }
 }
 
@@ -159,6 +160,7 @@ bool Surface::start(Size requested, const std::string& title, const std::string&
     }
     if (!make_buffers(error))
         return false;
+    wl_surface_set_buffer_scale(m_surface, m_scale);
     damage({0, 0, m_size.width, m_size.height});
     commit();
     return true;
@@ -190,7 +192,8 @@ void Surface::on_configure(uint32_t serial, int width, int height)
     } else {
         xdg_surface_ack_configure(static_cast<xdg_surface*>(m_role_object), serial);
     }
-    Size size {std::max(m_pending_size.width, 1), std::max(m_pending_size.height, 1)};
+    // Sizes come in logical units; the buffers are the output's own pixels.
+    Size size {std::max(m_pending_size.width, 1) * m_scale, std::max(m_pending_size.height, 1) * m_scale};
     bool first = !m_configured;
     m_configured = true;
     if (first) {

@@ -23,7 +23,10 @@ wl_socket() {
 }
 wl_ipc() { ls "$WL_DIR"/run/sway-ipc.*.sock 2>/dev/null | head -n1 | grep .; }
 
+# wl_sway [SCALE]: sway with its two outputs, HEADLESS-2 at that scale (1 unless given:
+# at 2 its logical size is 400x300).
 wl_sway() {
+    local scale="${1:-1}"
     e2e_need sway
     e2e_need swaymsg
     e2e_need grim
@@ -50,6 +53,7 @@ output HEADLESS-1 resolution 640x480 position 0 0
 output HEADLESS-2 resolution 800x600 position 640 0
 default_border none
 CONFIG
+    echo "output HEADLESS-2 scale $scale" >>"$WL_DIR/config"
     chmod 644 "$WL_DIR/config"
     e2e_start sway "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" PATH=/usr/bin:/bin \
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$WL_DIR/config"
@@ -58,7 +62,7 @@ CONFIG
     WL_SWAYSOCK=$(wl_ipc)
     e2e_until 10 wl_msg -t get_version || e2e_fail "sway does not answer"
     wl_msg create_output || e2e_fail "swaymsg create_output failed"
-    e2e_until 10 wl_outputs_are "0 0 640 480 HEADLESS-1" "640 0 800 600 HEADLESS-2" \
+    e2e_until 10 wl_outputs_are "0 0 640 480 HEADLESS-1" "640 0 $((800 / scale)) $((600 / scale)) HEADLESS-2" \
         || e2e_fail "the outputs are not as configured: $(wl_outputs)"
     e2e_start pointer wl_as "$E2E_BUILD_DIR/tests/wayland_test_client" pointer
     e2e_until 10 grep -q ready "$(e2e_logfile pointer)" || e2e_fail "no virtual pointer"
