@@ -10,7 +10,7 @@ WL_RUN=()
 # wl_as CMD...: runs a client of the test's sway, as the user sway runs as.
 wl_as() {
     "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
-        SWAYSOCK="$WL_SWAYSOCK" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$XDG_CONFIG_HOME" LANG=C.UTF-8 "$@"
+        SWAYSOCK="${WL_SWAYSOCK:-}" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$XDG_CONFIG_HOME" LANG=C.UTF-8 "$@"
 }
 wl_msg() { wl_as swaymsg "$@" >/dev/null; }
 
@@ -23,14 +23,9 @@ wl_socket() {
 }
 wl_ipc() { ls "$WL_DIR"/run/sway-ipc.*.sock 2>/dev/null | head -n1 | grep .; }
 
-# wl_sway [SCALE]: sway with its two outputs, HEADLESS-2 at that scale (1 unless given:
-# at 2 its logical size is 400x300).
-wl_sway() {
-    local scale="${1:-1}"
-    e2e_need sway
-    e2e_need swaymsg
-    e2e_need grim
-    e2e_need wtype
+# wl_user: the folders of the test's compositor, and as root the user to run it and its
+# clients as (WL_RUN).
+wl_user() {
     WL_DIR="$E2E_TMP/wl"
     mkdir -p "$WL_DIR/run" "$WL_DIR/shots"
     if [ "$(id -u)" = 0 ]; then
@@ -48,6 +43,17 @@ wl_sway() {
             || e2e_skip "$WL_USER cannot reach the build in $E2E_BUILD_DIR"
     fi
     chmod 700 "$WL_DIR/run"
+}
+
+# wl_sway [SCALE]: sway with its two outputs, HEADLESS-2 at that scale (1 unless given:
+# at 2 its logical size is 400x300).
+wl_sway() {
+    local scale="${1:-1}"
+    e2e_need sway
+    e2e_need swaymsg
+    e2e_need grim
+    e2e_need wtype
+    wl_user
     cat >"$WL_DIR/config" <<'CONFIG'
 output HEADLESS-1 resolution 640x480 position 0 0
 output HEADLESS-2 resolution 800x600 position 640 0
