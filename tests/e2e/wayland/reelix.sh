@@ -11,7 +11,7 @@ reelix_test_animation "$film" 64x48 25
 reelix_settings "$(e2e_config reelix/Reelix.ini)" "$film" Bouncing=0 Fast=1
 wl_sway
 
-e2e_start cross wl_as "$(e2e_bin reelix)" /s
+e2e_start cross wl_exec "$(e2e_bin reelix)" /s
 e2e_until 15 wl_covers HEADLESS-1 $((64 * 48)) || e2e_fail "no picture on the left output"
 e2e_until 30 wl_covers HEADLESS-2 $((64 * 48)) || e2e_fail "the picture never crossed into the right output"
 wl_key cross || e2e_fail "still running after keys"

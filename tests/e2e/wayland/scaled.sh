@@ -7,7 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/sway.bash"
 e2e_need convert
 wl_sway 2
-e2e_start saver wl_as env WAYLAND_DEBUG=1 "$(e2e_bin tizmo_32)" /s
+e2e_start saver wl_exec env WAYLAND_DEBUG=1 "$(e2e_bin tizmo_32)" /s
 e2e_until 30 wl_covers HEADLESS-2 $((800 * 600 / 2)) || e2e_fail "no stereogram on the scaled output"
 log=$(e2e_logfile saver)
 grep -q 'create_buffer(.*, 800, 600, 3200, ' "$log" || e2e_fail "no 800x600 buffer for the scaled output"

@@ -7,9 +7,11 @@
 WL_USER=savers-wayland-test
 WL_RUN=()
 
-# wl_as CMD...: runs a client of the test's sway, as the user sway runs as.
-wl_as() {
-    "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
+# wl_as CMD...: runs a client of the test's compositor, as the user it runs as. e2e_start
+# takes wl_exec, which becomes the client, so that its pid is the client's own.
+wl_as() { (wl_exec "$@"); }
+wl_exec() {
+    exec "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
         SWAYSOCK="${WL_SWAYSOCK:-}" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$XDG_CONFIG_HOME" LANG=C.UTF-8 "$@"
 }
 wl_msg() { wl_as swaymsg "$@" >/dev/null; }
@@ -45,10 +47,10 @@ wl_user() {
     chmod 700 "$WL_DIR/run"
 }
 
-# wl_sway [SCALE]: sway with its two outputs, HEADLESS-2 at that scale (1 unless given:
-# at 2 its logical size is 400x300).
+# wl_sway [SCALE [FIRST]]: sway with its two outputs, HEADLESS-2 at that scale (1 unless
+# given: at 2 its logical size is 400x300); with FIRST (WxH) HEADLESS-1 of that size alone.
 wl_sway() {
-    local scale="${1:-1}"
+    local scale="${1:-1}" first="${2:-}"
     e2e_need sway
     e2e_need swaymsg
     e2e_need grim
@@ -60,6 +62,7 @@ output HEADLESS-2 resolution 800x600 position 640 0
 default_border none
 CONFIG
     echo "output HEADLESS-2 scale $scale" >>"$WL_DIR/config"
+    [ -z "$first" ] || sed -i "s/640x480/$first/" "$WL_DIR/config"
     chmod 644 "$WL_DIR/config"
     e2e_start sway "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" PATH=/usr/bin:/bin \
         WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway -c "$WL_DIR/config"
@@ -67,10 +70,14 @@ CONFIG
     WL_DISPLAY=$(wl_socket)
     WL_SWAYSOCK=$(wl_ipc)
     e2e_until 10 wl_msg -t get_version || e2e_fail "sway does not answer"
-    wl_msg create_output || e2e_fail "swaymsg create_output failed"
-    e2e_until 10 wl_outputs_are "0 0 640 480 HEADLESS-1" "640 0 $((800 / scale)) $((600 / scale)) HEADLESS-2" \
-        || e2e_fail "the outputs are not as configured: $(wl_outputs)"
-    e2e_start pointer wl_as "$E2E_BUILD_DIR/tests/wayland_test_client" pointer
+    if [ -n "$first" ]; then
+        e2e_until 10 wl_outputs_are "0 0 ${first%x*} ${first#*x} HEADLESS-1" || e2e_fail "HEADLESS-1 is not $first"
+    else
+        wl_msg create_output || e2e_fail "swaymsg create_output failed"
+        e2e_until 10 wl_outputs_are "0 0 640 480 HEADLESS-1" "640 0 $((800 / scale)) $((600 / scale)) HEADLESS-2" \
+            || e2e_fail "the outputs are not as configured: $(wl_outputs)"
+    fi
+    e2e_start pointer wl_exec "$E2E_BUILD_DIR/tests/wayland_test_client" pointer
     e2e_until 10 grep -q ready "$(e2e_logfile pointer)" || e2e_fail "no virtual pointer"
     wl_has_fullscreen_window || true
 }
@@ -85,7 +92,7 @@ wl_outputs_are() { [ "$(wl_outputs | sort)" = "$(printf '%s\n' "$@" | sort)" ]; 
 
 # A window of one colour (magenta) that sway shows fullscreen on HEADLESS-1, for the savers to cover.
 wl_has_fullscreen_window() {
-    e2e_start window wl_as "$E2E_BUILD_DIR/tests/wayland_test_client" window ff00ff
+    e2e_start window wl_exec "$E2E_BUILD_DIR/tests/wayland_test_client" window ff00ff
     e2e_until 10 grep -q ready "$(e2e_logfile window)" || e2e_fail "the test window did not appear"
     wl_msg '[app_id="savers-test"] fullscreen enable' || e2e_fail "sway did not fullscreen the test window"
     # All of it but the pointer, which sway draws over it.
@@ -130,7 +137,7 @@ wl_saver_cases() {
     local nudge_keeps="$1" min1="$2" min2="$3"; shift 3
     local how
     for how in key button move second moved plugged; do
-        e2e_start "saver_$how" wl_as "$@"
+        e2e_start "saver_$how" wl_exec "$@"
         e2e_until 30 wl_covers HEADLESS-1 "$min1" || e2e_fail "$how: no picture over the fullscreen window on HEADLESS-1"
         e2e_until 30 wl_covers HEADLESS-2 "$min2" || e2e_fail "$how: no picture on HEADLESS-2"
         min1=0 min2=0
@@ -144,7 +151,7 @@ wl_saver_cases() {
             fi
             wl_msg seat - cursor move 40 0 ;;
         second)
-            e2e_start second wl_as "$@"
+            e2e_start second wl_exec "$@"
             e2e_wait_exit second 5 || e2e_fail "a second copy did not end at once"
             [ "$E2E_STATUS" != 0 ] || e2e_fail "the second copy ended with status 0"
             grep -q "already runs" "$(e2e_logfile second)" || e2e_fail "the second copy did not say why"

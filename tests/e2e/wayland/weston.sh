@@ -12,7 +12,7 @@ e2e_start weston "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/r
 WL_DISPLAY=wayland-w
 e2e_until 10 test -S "$WL_DIR/run/wayland-w" || e2e_fail "weston did not start"
 
-e2e_start saver wl_as env WAYLAND_DEBUG=1 "$(e2e_bin kvsave-sample)" /s
+e2e_start saver wl_exec env WAYLAND_DEBUG=1 "$(e2e_bin kvsave-sample)" /s
 log=$(e2e_logfile saver)
 e2e_until 10 grep -q 'xdg_toplevel@[0-9]*\.configure(640, 480' "$log" || e2e_fail "weston did not make the saver 640x480"
 e2e_until 10 grep -q 'create_buffer(.*, 640, 480, 2560, ' "$log" || e2e_fail "no buffer at the output's size"
@@ -20,7 +20,7 @@ e2e_until 10 grep -q 'attach(wl_buffer' "$log" || e2e_fail "the saver drew nothi
 grep -q 'set_fullscreen(wl_output' "$log" || e2e_fail "the toplevel was not made fullscreen on its output"
 ! grep -q 'zwlr_layer' "$log" || e2e_fail "a layer surface where there is no layer shell"
 
-e2e_start second wl_as "$(e2e_bin kvsave-sample)" /s
+e2e_start second wl_exec "$(e2e_bin kvsave-sample)" /s
 e2e_wait_exit second 5 || e2e_fail "a second copy did not end at once"
 e2e_running saver || e2e_fail "the saver ended"
 kill -TERM "$(e2e_pid saver)"
