@@ -1,6 +1,7 @@
 // take_host_options on argument vectors split at NUL bytes; the first one, when it
 // starts with "env:", sets $XSCREENSAVER_WINDOW. What is left must be the arguments
-// that are no host switches, in order.
+// that are no host switches, in order; the backend choice for what was taken answers.
+#include "platform/backend.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -54,6 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
     }
     if (options->target == HostOptions::Target::WindowId && options->window_id == 0)
+        abort();
+    // A backend taken is one there is, and the choice either names backends or says why not.
+    if (!options->backend.empty() && !parse_backend(options->backend))
+        abort();
+    std::string why;
+    std::vector<Backend> order = choose_backends(*options, size % 2 ? "wayland-0" : nullptr, size % 3 ? ":0" : nullptr, &why);
+    if (order.empty() == why.empty())
         abort();
     return 0;
 }
