@@ -144,11 +144,7 @@ int main(int argc, char** argv)
 
     if (platform::hosted_by_xscreensaver(*hostOptions))
         platform::Profile::read_no_stored_settings();
-    // Its OpenGL windows are GLX ones: on a Wayland desktop it runs through XWayland.
-    platform::HostOptions displayOptions = *hostOptions;
-    if (displayOptions.backend.empty())
-        displayOptions.backend = "x11";
-    std::unique_ptr<platform::Display> display = platform::Display::open(displayOptions, &error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(*hostOptions, &error);
     if (!display)
         return Fail(error);
     // one full-screen saver at a time; a preview or a second saver yields to it

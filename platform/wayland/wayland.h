@@ -138,7 +138,8 @@ public:
     Surface(WaylandDisplay& display, WaylandWindow& window, Role role, Output* output);
     ~Surface();
     // Sends the role's request and waits for the first configure; false with the reason.
-    bool start(Size requested, const std::string& title, const std::string& app_id, std::string* error);
+    // With `gl` the surface gets no shm buffers: an EGL context draws on it.
+    bool start(Size requested, const std::string& title, const std::string& app_id, bool gl, std::string* error);
 
     Size size() const { return m_size; }
     Point origin() const { return m_origin; }
@@ -176,6 +177,7 @@ private:
     void* m_toplevel = nullptr;     // xdg_toplevel
     bool m_configured = false;
     bool m_closed = false;
+    bool m_gl = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Size m_size;
     Size m_pending_size;
@@ -205,6 +207,7 @@ public:
     void set_pointer_position(Point) override {} // a Wayland client cannot move the pointer
     void request_close() override;
     uintptr_t native_id() const override { return reinterpret_cast<uintptr_t>(this); }
+    void* native_surface() const override;
     Point screen_origin() const override { return m_origin; }
 
     const std::vector<std::unique_ptr<Surface>>& surfaces() const { return m_surfaces; }

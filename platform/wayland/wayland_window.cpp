@@ -120,7 +120,7 @@ static const xdg_toplevel_listener kToplevelListener = {xdg_toplevel_configure_c
                                                         nullptr};
 static const xdg_surface_listener kXdgSurfaceListener = {SurfaceListeners::xdg_configure};
 
-bool Surface::start(Size requested, const std::string& title, const std::string& app_id, std::string* error)
+bool Surface::start(Size requested, const std::string& title, const std::string& app_id, bool gl, std::string* error)
 {
     m_surface = wl_compositor_create_surface(m_display.compositor());
     m_pending_size = requested;
@@ -158,9 +158,12 @@ bool Surface::start(Size requested, const std::string& title, const std::string&
                                   : "the Wayland compositor did not configure the saver's surface");
         return false;
     }
+    wl_surface_set_buffer_scale(m_surface, m_scale);
+    m_gl = gl;
+    if (gl)
+        return true; // shown with the first swap of its EGL context
     if (!make_buffers(error))
         return false;
-    wl_surface_set_buffer_scale(m_surface, m_scale);
     damage({0, 0, m_size.width, m_size.height});
     commit();
     return true;
@@ -204,9 +207,11 @@ void Surface::on_configure(uint32_t serial, int width, int height)
         return;
     // A new size (an ordinary window resized): new buffers, once per change, never per frame.
     m_size = size;
-    std::string ignored;
-    make_buffers(&ignored);
-    damage({0, 0, m_size.width, m_size.height});
+    if (!m_gl) {
+        std::string ignored;
+        make_buffers(&ignored);
+        damage({0, 0, m_size.width, m_size.height});
+    }
     m_window.resized(m_size);
 }
 
@@ -350,10 +355,6 @@ std::unique_ptr<platform::Window> WaylandWindow::create(WaylandDisplay& display,
 
 bool WaylandWindow::make(std::string* error)
 {
-    if (m_spec.opengl) {
-        set_error(error, "OpenGL windows are X11 windows here (use --backend x11)");
-        return false;
-    }
     const std::string title = m_spec.title.empty() ? m_spec.class_name : m_spec.title;
     const std::string app_id = m_spec.class_name.empty() ? title : m_spec.class_name;
     switch (m_spec.kind) {
@@ -377,7 +378,7 @@ bool WaylandWindow::make(std::string* error)
         auto s = std::make_unique<Surface>(m_display, *this, Surface::Role::Toplevel, nullptr);
         m_display.add(this);
         Size want {std::max(m_spec.size.width, 1), std::max(m_spec.size.height, 1)};
-        if (!s->start(want, title, app_id, error))
+        if (!s->start(want, title, app_id, m_spec.opengl, error))
             return false;
         m_size = s->size();
         m_surfaces.push_back(std::move(s));
@@ -398,7 +399,7 @@ bool WaylandWindow::make(std::string* error)
         auto s = std::make_unique<Surface>(m_display, *this, role, output.get());
         Surface* raw = s.get();
         m_surfaces.push_back(std::move(s));
-        if (!raw->start({output->logical.width, output->logical.height}, title, app_id, error)) {
+        if (!raw->start({output->logical.width, output->logical.height}, title, app_id, m_spec.opengl, error)) {
             m_surfaces.clear();
             return false;
         }
@@ -418,8 +419,18 @@ WaylandWindow::~WaylandWindow()
     wl_display_flush(m_display.wl());
 }
 
+void* WaylandWindow::native_surface() const
+{
+    if (m_view)
+        return m_view->surface();
+    // A full-screen window on several outputs draws on its views.
+    return m_surfaces.size() == 1 ? m_surfaces[0]->surface() : nullptr;
+}
+
 template <class Fn> void WaylandWindow::each_target(Rect area, Fn fn)
 {
+    if (m_spec.opengl)
+        return; // EGL draws there
     if (m_spec.kind == WindowKind::Child) {
         // The full-screen window may be gone first.
         WaylandWindow* parent = m_display.find(m_spec.parent);

@@ -59,6 +59,9 @@ public:
     // The X window id or the HWND; 0 for a headless window.
     virtual uintptr_t native_id() const = 0;
 
+    // The Wayland wl_surface it draws on, for an EGL context; null on the other backends.
+    virtual void* native_surface() const { return nullptr; }
+
     // Where the window's top-left corner lies on the screen.
     virtual Point screen_origin() const { return {0, 0}; }
 

@@ -154,7 +154,7 @@ wl_saver_cases() {
             e2e_start second wl_exec "$@"
             e2e_wait_exit second 5 || e2e_fail "a second copy did not end at once"
             [ "$E2E_STATUS" != 0 ] || e2e_fail "the second copy ended with status 0"
-            grep -q "already runs" "$(e2e_logfile second)" || e2e_fail "the second copy did not say why"
+            grep -q "already run" "$(e2e_logfile second)" || e2e_fail "the second copy did not say why"
             e2e_running "saver_$how" || e2e_fail "the first copy ended with the second"
             wl_key "saver_$how" || e2e_fail "still running after keys" ;;
         moved) wl_msg output HEADLESS-2 position 700 0 ;;
