@@ -14,13 +14,14 @@ grep -q 'create_buffer(.*, 800, 600, 3200, ' "$log" || e2e_fail "no 800x600 buff
 grep -q 'set_buffer_scale(2)' "$log" || e2e_fail "the buffer scale is not 2"
 grep -q 'create_buffer(.*, 400, 300, ' "$log" && e2e_fail "a buffer at the logical size"
 # A picture blown up from 400x300 has every pixel twice: halving and doubling it changes
-# nothing. A shot of a whole stereogram (not its "Loading" notice) must change a lot.
+# nothing. A shot of a whole stereogram (not its "Loading" notice) must change: in a
+# sharp one of the smoothest texture a sixth of the pixels do.
 sharp() {
     local shot; shot=$(wl_shot "scaled-$RANDOM" HEADLESS-2) || return 1
     [ "$(e2e_shotstat size "$shot")" = "800 600" ] || e2e_fail "the screenshot is $(e2e_shotstat size "$shot")"
     [ "$(e2e_shotstat count "$shot")" -ge $((800 * 600 / 2)) ] || return 1
     convert "$shot" -sample 50% -sample 200% "$E2E_TMP/blown.png"
-    [ "$(e2e_shotstat diff "$shot" "$E2E_TMP/blown.png")" -gt $((800 * 600 / 4)) ] || e2e_fail "the stereogram is blown up, not sharp"
+    [ "$(e2e_shotstat diff "$shot" "$E2E_TMP/blown.png")" -gt $((800 * 600 / 20)) ] || e2e_fail "the stereogram is blown up, not sharp"
 }
 # Two whole stereograms take a few seconds alone, much longer beside a full parallel suite.
 e2e_until 90 sharp || e2e_fail "no whole stereogram on the scaled output"
