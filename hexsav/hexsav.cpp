@@ -20,6 +20,7 @@ const std::string kUsage = std::string(
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
+    "  --backend x11|wayland  the window system (default: Wayland when WAYLAND_DISPLAY is set)\n"
     "Options, for this run only (never written to the file); not with /c:\n")
     + platform::setting_options_usage(SettingOptions()) +
     "Without them, the saver and --render use the stored options (not under XScreenSaver,\n"

@@ -140,7 +140,7 @@ int main(int argc, char** argv)
 
     if (platform::hosted_by_xscreensaver(*hostOptions))
         platform::Profile::read_no_stored_settings();
-    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(*hostOptions, &error);
     if (!display)
         return Fail(error);
     // one full-screen saver at a time; a preview or a second saver yields to it

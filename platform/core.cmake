@@ -12,6 +12,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/dib.cpp
   ${PLATFORM_CORE_DIR}/src/file.cpp
   ${PLATFORM_CORE_DIR}/src/host.cpp
+  ${PLATFORM_CORE_DIR}/src/backend.cpp
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
   ${PLATFORM_CORE_DIR}/src/monitors.cpp
@@ -57,13 +58,16 @@ find_package(CLI11 REQUIRED)
 add_library(platform_tool STATIC ${PLATFORM_CORE_DIR}/tool/tool.cpp)
 target_link_libraries(platform_tool PUBLIC platform_base CLI11::CLI11)
 
-# platform_x11 (x11/): the X11 backend.
+# platform_x11 (x11/): the X11 backend; Display::open (src/display_open.cpp) chooses X11
+# or Wayland (wayland/) when the program starts.
+include(${PLATFORM_CORE_DIR}/wayland/wayland.cmake)
 pkg_check_modules(PLATFORM_XLIB REQUIRED IMPORTED_TARGET x11 xext xrandr xinerama gl)
 add_library(platform_x11 STATIC
+  ${PLATFORM_CORE_DIR}/src/display_open.cpp
   ${PLATFORM_CORE_DIR}/x11/x11_display.cpp
   ${PLATFORM_CORE_DIR}/x11/x11_host.cpp
   ${PLATFORM_CORE_DIR}/x11/x11_window.cpp)
-target_link_libraries(platform_x11 PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_XLIB)
+target_link_libraries(platform_x11 PUBLIC platform_base platform_wayland PRIVATE PkgConfig::PLATFORM_XLIB)
 add_executable(platform_x11_demo ${PLATFORM_CORE_DIR}/x11/demo.cpp)
 target_link_libraries(platform_x11_demo PRIVATE platform_x11)
 
@@ -81,6 +85,7 @@ savers_add_test(platform_base_test
     ${PLATFORM_CORE_DIR}/tests/local_channel_test.cpp
     ${PLATFORM_CORE_DIR}/tests/misc_test.cpp
     ${PLATFORM_CORE_DIR}/tests/monitors_test.cpp
+    ${PLATFORM_CORE_DIR}/tests/backend_test.cpp
   LIBS platform_base)
 
 if(SAVERS_TESTS)

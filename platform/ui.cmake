@@ -23,9 +23,10 @@ add_executable(platform_dialog_demo ${PLATFORM_UI_DIR}/dialogs/dialog_demo.cpp)
 target_link_libraries(platform_dialog_demo PRIVATE platform_dialogs)
 
 # --- OpenGL
-pkg_check_modules(PLATFORM_GL REQUIRED IMPORTED_TARGET gl egl)
+pkg_check_modules(PLATFORM_GL REQUIRED IMPORTED_TARGET gl egl wayland-egl)
 add_library(platform_gl STATIC
   ${PLATFORM_UI_DIR}/gl/egl_context.cpp
+  ${PLATFORM_UI_DIR}/gl/egl_wayland.cpp
   ${PLATFORM_UI_DIR}/gl/glx_context.cpp
   ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp)
 target_include_directories(platform_gl PUBLIC ${PLATFORM_UI_DIR}/include)

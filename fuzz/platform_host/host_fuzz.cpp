@@ -1,6 +1,8 @@
 // take_host_options on argument vectors split at NUL bytes; the first one, when it
 // starts with "env:", sets $XSCREENSAVER_WINDOW. What is left must be the arguments
-// that are no host switches, in order; the screen-saver switches are read from it.
+// that are no host switches, in order; the screen-saver switches are read from it, and the
+// backend choice for what was taken answers.
+#include "platform/backend.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -59,6 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (switches && switches->mode == SaverSwitches::Mode::Preview && switches->window == 0)
         abort();
     if (!switches && error.empty())
+        abort();
+    // A backend taken is one there is, and the choice either names backends or says why not.
+    if (!options->backend.empty() && !parse_backend(options->backend))
+        abort();
+    std::string why;
+    std::vector<Backend> order = choose_backends(*options, size % 2 ? "wayland-0" : nullptr, size % 3 ? ":0" : nullptr, &why);
+    if (order.empty() == why.empty())
         abort();
     return 0;
 }

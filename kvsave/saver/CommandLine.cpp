@@ -25,6 +25,7 @@ std::optional<SaverCommand> ParseSwitches(std::vector<std::string> args, std::st
     if (!host)
         return std::nullopt;
     SaverCommand command;
+    command.host.backend = host->backend; // every mode that opens a display
     if (host->target != platform::HostOptions::Target::None) {
         command.mode = SaverCommand::Mode::Host;
         command.host = *host;

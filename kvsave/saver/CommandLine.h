@@ -18,7 +18,7 @@ struct SaverCommand {
     enum class Mode { Configure, FullScreen, Preview, Password, Host };
     Mode mode = Mode::Configure;
     uintptr_t window = 0; // Preview: the host's window; Configure: a window to stay above, or 0
-    platform::HostOptions host; // Mode::Host
+    platform::HostOptions host; // Mode::Host; its backend for every mode
     std::vector<platform::SettingValue> settings; // for this run, over the file's
 };
 

@@ -48,6 +48,7 @@ std::string Usage()
         "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
         "  --window-id ID  draw into window ID\n"
         "  --window        run in an ordinary window (Escape ends it)\n"
+        "  --backend x11|wayland  the window system (default: Wayland when WAYLAND_DISPLAY is set)\n"
         "  --help          this text\n"
         "  --version       the program's name and version\n"
         "For this run, with any of the above but /c (never written to the file):\n")
@@ -90,7 +91,13 @@ int Play(const kvsave::SaverCommand& command)
         return 1;
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
+    // A preview draws into the host's X window.
+    platform::HostOptions display_options = command.host;
+    if (command.mode == kvsave::SaverCommand::Mode::Preview) {
+        display_options.target = platform::HostOptions::Target::WindowId;
+        display_options.window_id = command.window;
+    }
+    std::unique_ptr<platform::Display> display = platform::Display::open(display_options, &error);
     if (!display) {
         std::fprintf(stderr, "%s: %s\n", Name().c_str(), error.c_str());
         return 1;

@@ -138,6 +138,8 @@ std::unique_ptr<GlContext> GlContext::for_window(Display& display, Window& windo
             *error = "OpenGL on the window: " + why;
         return nullptr;
     };
+    if (void* surface = window.native_surface())
+        return wayland_gl_context(display.native_display(), surface, window, error);
     auto* x = static_cast<::Display*>(display.native_display());
     ::Window xid = window.native_id();
     if (!x || !xid)

@@ -78,6 +78,24 @@ std::optional<HostOptions> take_host_options(std::vector<std::string>& args, std
             options.target = HostOptions::Target::WindowId;
             options.window_id = *id;
             ++i;
+        } else if (a == "--backend" || a.rfind("--backend=", 0) == 0) {
+            std::string name;
+            if (a == "--backend") {
+                if (i + 1 >= args.size()) {
+                    if (error)
+                        *error = "--backend needs x11 or wayland";
+                    return std::nullopt;
+                }
+                name = args[++i];
+            } else {
+                name = a.substr(10);
+            }
+            if (name != "x11" && name != "wayland") {
+                if (error)
+                    *error = "--backend: \"" + name + "\" is neither x11 nor wayland";
+                return std::nullopt;
+            }
+            options.backend = name;
         } else if (a == "--window") {
             options.target = HostOptions::Target::Windowed;
             options.window_id = 0;

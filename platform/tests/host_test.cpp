@@ -124,16 +124,16 @@ TEST(HostWindowSpec, TargetsBecomeWindowKinds)
 
     EXPECT_EQ(host_window_spec({}, display, fallback).kind, WindowKind::FullScreen);
 
-    WindowSpec child = host_window_spec({Target::WindowId, 99}, display, fallback);
+    WindowSpec child = host_window_spec({Target::WindowId, 99, {}}, display, fallback);
     EXPECT_EQ(child.kind, WindowKind::Child);
     EXPECT_EQ(child.parent, 99ul);
     EXPECT_EQ(child.title, "t");
 
-    WindowSpec root = host_window_spec({Target::Root, 0}, display, fallback);
+    WindowSpec root = host_window_spec({Target::Root, 0, {}}, display, fallback);
     EXPECT_EQ(root.kind, WindowKind::Child);
     EXPECT_EQ(root.parent, display.root_window());
     EXPECT_EQ(root.size, (Size {800, 600}));
 
-    EXPECT_EQ(host_window_spec({Target::Root, 5}, display, fallback).parent, 5ul);
-    EXPECT_EQ(host_window_spec({Target::Windowed, 0}, display, fallback).kind, WindowKind::Normal);
+    EXPECT_EQ(host_window_spec({Target::Root, 5, {}}, display, fallback).parent, 5ul);
+    EXPECT_EQ(host_window_spec({Target::Windowed, 0, {}}, display, fallback).kind, WindowKind::Normal);
 }

@@ -13,6 +13,11 @@ std::unique_ptr<Display> Display::open(std::string* error)
     return std::make_unique<win32::Win32Display>();
 }
 
+std::unique_ptr<Display> Display::open(const HostOptions&, std::string* error)
+{
+    return open(error);
+}
+
 namespace win32 {
 
 namespace {

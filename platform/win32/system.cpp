@@ -435,31 +435,31 @@ void AtomicFileWriter::abandon()
 
 bool write_png(const std::string& path, const ImageView&, std::string* error)
 {
-    set_error(error, "this Windows build writes no PNG files");
+    set_error(error, "PNG files are not read or written on Windows");
     return false;
 }
 
 bool write_png(AtomicFileWriter&, const ImageView&, std::string* error)
 {
-    set_error(error, "this Windows build writes no PNG files");
+    set_error(error, "PNG files are not read or written on Windows");
     return false;
 }
 
 bool encode_png(const ImageView&, std::vector<uint8_t>*, std::string* error)
 {
-    set_error(error, "this Windows build writes no PNG files");
+    set_error(error, "PNG files are not read or written on Windows");
     return false;
 }
 
 std::optional<Image> read_png(const std::string& path, std::string* error)
 {
-    set_error(error, "this Windows build reads no PNG files; use a BMP picture");
+    set_error(error, "PNG files are not read or written on Windows: use a BMP picture");
     return std::nullopt;
 }
 
 std::optional<Image> decode_png(const uint8_t*, size_t, const PngLimits&, std::string* error)
 {
-    set_error(error, "PNG pictures are not read on Windows: save the picture as a Windows bitmap (.bmp)");
+    set_error(error, "PNG files are not read or written on Windows: save the picture as a Windows bitmap (.bmp)");
     return std::nullopt;
 }
 

@@ -16,11 +16,6 @@
 
 namespace platform {
 
-std::unique_ptr<Display> Display::open(std::string* error)
-{
-    return x11::X11Display::open(error);
-}
-
 namespace x11 {
 
 namespace {

@@ -317,16 +317,9 @@ void X11Window::blit(const ImageView& image, Rect src, Rect dst, bool smooth)
                        m_image->bytes_per_line};
     blit_to(image, src, target, dst, smooth);
 
-    // The covered part of the window.
-    long long x0 = dst.width < 0 ? (long long)dst.x + dst.width + 1 : dst.x;
-    long long y0 = dst.height < 0 ? (long long)dst.y + dst.height + 1 : dst.y;
-    long long x1 = x0 + std::llabs(dst.width), y1 = y0 + std::llabs(dst.height);
-    x0 = std::max(x0, 0LL);
-    y0 = std::max(y0, 0LL);
-    x1 = std::min<long long>(x1, m_image->width);
-    y1 = std::min<long long>(y1, m_image->height);
-    if (x0 < x1 && y0 < y1)
-        put(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+    Rect covered = blit_covers(dst, {m_image->width, m_image->height});
+    if (!covered.empty())
+        put(covered.x, covered.y, covered.width, covered.height);
 }
 
 void X11Window::put(int x, int y, int w, int h)
@@ -384,15 +377,9 @@ void X11Window::set_pointer_position(Point screen)
 
 void X11Window::request_close()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    m_display.loop().post([this, alive] {
-        auto a = alive.lock();
-        if (a && *a) {
-            Event close;
-            close.type = EventType::Close;
-            deliver(close);
-        }
-    });
+    Event close;
+    close.type = EventType::Close;
+    deliver_later(m_display.loop(), m_alive, close);
 }
 
 void X11Window::monitors_changed()

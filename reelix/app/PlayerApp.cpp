@@ -165,6 +165,7 @@ const std::string kHelp = std::string(
     "  --root          draw into $XSCREENSAVER_WINDOW, else the root window\n"
     "  --window-id ID  draw into window ID (decimal or 0x-hex)\n"
     "  --window        run in an ordinary window (Escape ends it)\n"
+    "  --backend x11|wayland  the window system (default: Wayland when WAYLAND_DISPLAY is set)\n"
     "  --help          this text\n"
     "  --version       the program's name and version\n"
     "Settings for this run, not with /c (never written to the file):\n")
@@ -222,7 +223,7 @@ int ReelixMain(const std::vector<std::string>& argsIn, const DisplayOpener& open
     if (!app.LoadAnimation(settings.strFile, SampleAnimationPaths()))
         return 1;
 
-    auto display = openDisplay(&error);
+    auto display = openDisplay(*host, &error);
     if (!display) {
         std::fprintf(stderr, "reelix: cannot open the display: %s\n", error.c_str());
         return 1;

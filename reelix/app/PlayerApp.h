@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "state/Globals.h"
 
+#include "platform/host.h"
 #include "platform/time.h"
 #include "platform/window.h"
 
@@ -60,7 +61,7 @@ private:
 
 // Opens the screen to run on (X11 in the program, headless in tests); null with the
 // reason when there is none.
-using DisplayOpener = std::function<std::unique_ptr<platform::Display>(std::string* pError)>;
+using DisplayOpener = std::function<std::unique_ptr<platform::Display>(const platform::HostOptions& host, std::string* pError)>;
 
 // The whole program: command line, dialog or saver. Returns the exit code.
 int ReelixMain(const std::vector<std::string>& args, const DisplayOpener& openDisplay);

@@ -5,7 +5,9 @@
 int main(int argc, char** argv)
 {
     int nCode = reelix::ReelixMain(std::vector<std::string>(argv + 1, argv + argc),
-                                   [](std::string* pError) { return platform::Display::open(pError); });
+                                   [](const platform::HostOptions& host, std::string* pError) {
+                                       return platform::Display::open(host, pError);
+                                   });
     // a host that stopped the saver with a signal sees it end by that signal
     platform::end_as_signalled();
     return nCode;

@@ -27,6 +27,8 @@ export HOME="$E2E_TMP/home"
 export XDG_CONFIG_HOME="$HOME/.config"
 mkdir -p "$XDG_CONFIG_HOME"
 unset XSCREENSAVER_WINDOW || true
+# The tests start their own X servers: a desktop's Wayland session must not draw the savers.
+unset WAYLAND_DISPLAY || true
 
 e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 

@@ -26,6 +26,8 @@ const std::string kUsage = std::string(
     "  tizmo_32 --window       in an ordinary window (Escape or closing it ends it)\n"
     "  tizmo_32 --root         in $XSCREENSAVER_WINDOW, else the root window\n"
     "  tizmo_32 --window-id ID in window ID (decimal or 0x-hex)\n"
+    "  --backend x11|wayland   with any of these: the window system (default: Wayland when\n"
+    "                          WAYLAND_DISPLAY is set, else X11; --root and --window-id: X11)\n"
     "  tizmo_32 --render OUT.png [--size WxH] [--figure 0..22] [--tile 1..6] [--seed N]\n"
     "                          one picture as a PNG file, no display needed (1920x1080 unless\n"
     "                          --size; without --seed a new seed each run)\n"
@@ -210,7 +212,7 @@ int RunProgram(std::vector<std::string> args)
         }
     }
 
-    std::unique_ptr<platform::Display> display = platform::Display::open(&error);
+    std::unique_ptr<platform::Display> display = platform::Display::open(*host, &error);
     if (!display)
         return fail("cannot open the display: " + error, 1);
     platform::WindowSpec window_spec = preview ? *preview : platform::host_window_spec(*host, *display, full);

@@ -13,10 +13,12 @@ namespace platform {
 //   --root / -root          draw into $XSCREENSAVER_WINDOW when set, else the root window
 //   --window-id ID / -window-id ID   draw into window ID (decimal or 0x-hex)
 //   --window                an ordinary window for trying the saver out
+//   --backend x11|wayland   the window system on Linux (platform/backend.h), else chosen
 struct HostOptions {
     enum class Target { None, Root, WindowId, Windowed };
     Target target = Target::None;
     uintptr_t window_id = 0; // Root (resolved) and WindowId
+    std::string backend;     // "x11", "wayland", or empty: chosen from the environment
 };
 
 // Removes the host switches from `args` and returns what they asked. nullopt, with the

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+struct HostOptions;
+
 enum class WindowKind {
     FullScreen, // covers the screen, stays on top, pointer hidden, keyboard and pointer grabbed
     Child,      // fills a host's window (XScreenSaver, a preview area); the host owns input
@@ -57,6 +59,9 @@ public:
     // The X window id or the HWND; 0 for a headless window.
     virtual uintptr_t native_id() const = 0;
 
+    // The Wayland wl_surface it draws on, for an EGL context; null on the other backends.
+    virtual void* native_surface() const { return nullptr; }
+
     // Where the window's top-left corner lies on the screen.
     virtual Point screen_origin() const { return {0, 0}; }
 
@@ -66,18 +71,32 @@ protected:
         if (m_handler)
             m_handler(event);
     }
+    // Delivers `event` from the loop, unless the window is gone by then (*alive false).
+    void deliver_later(Loop& loop, const std::shared_ptr<bool>& alive, Event event)
+    {
+        std::weak_ptr<bool> weak = alive;
+        loop.post([this, weak, event] {
+            auto a = weak.lock();
+            if (a && *a)
+                deliver(event);
+        });
+    }
 
 private:
     EventHandler m_handler;
 };
 
-// A connection to a screen with its loop: X11 for real windows, headless for tests and
-// rendering to files.
+// A connection to a screen with its loop: X11 or Wayland for real windows, headless for
+// tests and rendering to files.
 class Display {
 public:
     // The system's own screen: the X server on Linux, the desktop on Windows. Null, with
     // the reason in *error, when it cannot be reached.
     static std::unique_ptr<Display> open(std::string* error);
+    // On Linux, X11 or Wayland as choose_backends (platform/backend.h) says for these
+    // options, trying the next one when one cannot be reached; the reasons of all in one
+    // line when none can. open(error) is open(HostOptions(), error).
+    static std::unique_ptr<Display> open(const HostOptions& options, std::string* error);
     static std::unique_ptr<Display> open_headless(Size screen = {1920, 1080});
 
     virtual ~Display() = default;

@@ -306,7 +306,7 @@ TEST(PlayerApp, BadCommandLinesEndAtOnce)
                                           {"/s", "--film"}, {"/s", "--fast=1"}, {"/s", "--left", "a\nb"},
                                           {"/c", "--wandering"}, {"--film", "x.rlx"}, {"--bogus", "--root"}}) {
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(ReelixMain(args, [](std::string*) { return platform::Display::open_headless(); }), 2) << args[0];
+        EXPECT_EQ(ReelixMain(args, [](const platform::HostOptions&, std::string*) { return platform::Display::open_headless(); }), 2) << args[0];
         EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
     }
 }
