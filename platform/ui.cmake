@@ -24,10 +24,11 @@ target_link_libraries(platform_dialog_demo PRIVATE platform_dialogs)
 
 # --- OpenGL
 pkg_check_modules(PLATFORM_GL REQUIRED IMPORTED_TARGET gl egl)
+# The portable parts and EGL in gl/; GLX, which needs an X window, with the X11 backend.
 add_library(platform_gl STATIC
   ${PLATFORM_UI_DIR}/gl/egl_context.cpp
-  ${PLATFORM_UI_DIR}/gl/glx_context.cpp
-  ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp)
+  ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp
+  ${PLATFORM_UI_DIR}/x11/glx_context.cpp)
 target_include_directories(platform_gl PUBLIC ${PLATFORM_UI_DIR}/include)
 target_link_libraries(platform_gl PUBLIC platform_base PkgConfig::PLATFORM_GL PRIVATE PkgConfig::PLATFORM_X11)
 
