@@ -15,7 +15,10 @@ find_path(FLTK_INCLUDE FL/Fl.H REQUIRED)
 find_library(FLTK_LIBRARY fltk REQUIRED)
 add_library(platform_dialogs STATIC
   ${PLATFORM_UI_DIR}/dialogs/dialog.cpp
-  ${PLATFORM_UI_DIR}/dialogs/fltk_dialog.cpp)
+  ${PLATFORM_UI_DIR}/dialogs/fltk_dialog.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_file_chooser.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_message_box.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_widgets.cpp)
 target_include_directories(platform_dialogs PUBLIC ${PLATFORM_UI_DIR}/include PRIVATE ${FLTK_INCLUDE})
 target_link_libraries(platform_dialogs PUBLIC platform_base PRIVATE platform_text ${FLTK_LIBRARY} PkgConfig::PLATFORM_X11)
 
