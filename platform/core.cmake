@@ -1,5 +1,6 @@
-# platform_base: everything without X11 (src/: loop, images, PNG, time, profiles,
-# sockets, host switches; headless/: memory windows); platform_x11 (x11/): the X11 backend.
+# platform_base: everything without X11 (src/: the portable loop, images, PNG, profiles,
+# host switches; posix/: files, sockets, time, processes of Linux; headless/: memory
+# windows); platform_x11 (x11/): the X11 backend.
 set(PLATFORM_CORE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # platform_version: <platform/version.h>, the project's version for every --version.
@@ -38,19 +39,19 @@ if(WIN32)
   return()
 endif()
 
-# The system services of Linux.
+# The system services of Linux (posix/), and PNG through libpng.
 pkg_check_modules(PLATFORM_PNG REQUIRED IMPORTED_TARGET libpng)
 target_sources(platform_base PRIVATE
-  ${PLATFORM_CORE_DIR}/src/file_posix.cpp
-  ${PLATFORM_CORE_DIR}/src/local_channel.cpp
-  ${PLATFORM_CORE_DIR}/src/loop_wait_poll.cpp
+  ${PLATFORM_CORE_DIR}/posix/file.cpp
+  ${PLATFORM_CORE_DIR}/posix/local_channel.cpp
+  ${PLATFORM_CORE_DIR}/posix/loop_wait.cpp
+  ${PLATFORM_CORE_DIR}/posix/process.cpp
+  ${PLATFORM_CORE_DIR}/posix/profile_store.cpp
+  ${PLATFORM_CORE_DIR}/posix/ticks.cpp
+  ${PLATFORM_CORE_DIR}/posix/time.cpp
+  ${PLATFORM_CORE_DIR}/posix/udp.cpp
   ${PLATFORM_CORE_DIR}/src/png.cpp
-  ${PLATFORM_CORE_DIR}/src/process.cpp
-  ${PLATFORM_CORE_DIR}/src/profile_store.cpp
-  ${PLATFORM_CORE_DIR}/src/resolver.cpp
-  ${PLATFORM_CORE_DIR}/src/ticks.cpp
-  ${PLATFORM_CORE_DIR}/src/time.cpp
-  ${PLATFORM_CORE_DIR}/src/udp.cpp)
+  ${PLATFORM_CORE_DIR}/src/resolver.cpp)
 target_link_libraries(platform_base PRIVATE PkgConfig::PLATFORM_PNG)
 
 # platform_tool (tool/): the command-line conventions of kvpack and rlx, on CLI11.

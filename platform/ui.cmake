@@ -15,7 +15,10 @@ find_path(FLTK_INCLUDE FL/Fl.H REQUIRED)
 find_library(FLTK_LIBRARY fltk REQUIRED)
 add_library(platform_dialogs STATIC
   ${PLATFORM_UI_DIR}/dialogs/dialog.cpp
-  ${PLATFORM_UI_DIR}/dialogs/fltk_dialog.cpp)
+  ${PLATFORM_UI_DIR}/dialogs/fltk_dialog.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_file_chooser.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_message_box.cpp
+  ${PLATFORM_UI_DIR}/dialogs/fltk_widgets.cpp)
 target_include_directories(platform_dialogs PUBLIC ${PLATFORM_UI_DIR}/include PRIVATE ${FLTK_INCLUDE})
 target_link_libraries(platform_dialogs PUBLIC platform_base PRIVATE platform_text ${FLTK_LIBRARY} PkgConfig::PLATFORM_X11)
 
@@ -24,11 +27,13 @@ target_link_libraries(platform_dialog_demo PRIVATE platform_dialogs)
 
 # --- OpenGL
 pkg_check_modules(PLATFORM_GL REQUIRED IMPORTED_TARGET gl egl wayland-egl)
+# The portable parts and EGL (also on Wayland) in gl/; GLX, which needs an X window, with
+# the X11 backend.
 add_library(platform_gl STATIC
   ${PLATFORM_UI_DIR}/gl/egl_context.cpp
   ${PLATFORM_UI_DIR}/gl/egl_wayland.cpp
-  ${PLATFORM_UI_DIR}/gl/glx_context.cpp
-  ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp)
+  ${PLATFORM_UI_DIR}/gl/gl_pixels.cpp
+  ${PLATFORM_UI_DIR}/x11/glx_context.cpp)
 target_include_directories(platform_gl PUBLIC ${PLATFORM_UI_DIR}/include)
 target_link_libraries(platform_gl PUBLIC platform_base PkgConfig::PLATFORM_GL PRIVATE PkgConfig::PLATFORM_X11)
 

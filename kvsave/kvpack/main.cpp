@@ -3,6 +3,8 @@
 #include "kvpack/Commands.h"
 #include "platform/tool.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/tool.h"
 
+#include <CLI/CLI.hpp>
+
 #include "platform/version.h"
 
 #include <algorithm>
@@ -46,17 +48,19 @@ public:
 } // namespace
 
 CommandLine::CommandLine(std::string program, std::string description, std::string synopsis)
-    : m_program(std::move(program)), m_app(std::move(description), m_program)
+    : m_program(std::move(program)), m_app(std::make_unique<CLI::App>(std::move(description), m_program))
 {
-    m_app.set_version_flag("--version", m_program + " " + kVersion, "print the name and version, and exit");
-    m_app.set_help_flag("-h,--help", "print this help, and exit");
-    m_synopses.emplace_back(&m_app, std::move(synopsis));
+    m_app->set_version_flag("--version", m_program + " " + kVersion, "print the name and version, and exit");
+    m_app->set_help_flag("-h,--help", "print this help, and exit");
+    m_synopses.emplace_back(m_app.get(), std::move(synopsis));
 }
+
+CommandLine::~CommandLine() = default;
 
 CLI::App* CommandLine::add_command(const std::string& name, const std::string& description,
                                    const std::string& synopsis)
 {
-    CLI::App* command = m_app.add_subcommand(name, description);
+    CLI::App* command = m_app->add_subcommand(name, description);
     command->set_help_flag("-h,--help", "print this help, and exit");
     command->formatter(std::make_shared<ToolFormatter>());
     m_synopses.emplace_back(command, synopsis);
@@ -78,7 +82,7 @@ std::string CommandLine::prefix() const
 
 int CommandLine::usage_error(const std::string& message) const
 {
-    std::cerr << "usage: " << synopsis_of(m_command ? m_command : &m_app) << "\n"
+    std::cerr << "usage: " << synopsis_of(m_command ? m_command : m_app.get()) << "\n"
               << prefix() << ": " << message << "\n";
     return kUsage;
 }
@@ -86,16 +90,16 @@ int CommandLine::usage_error(const std::string& message) const
 bool CommandLine::parse(std::vector<std::string> args, int* status)
 {
     // The program's own help lists every command's synopsis; a command's help is CLI11's.
-    m_app.formatter_fn([this](const CLI::App*, std::string, CLI::AppFormatMode) {
+    m_app->formatter_fn([this](const CLI::App*, std::string, CLI::AppFormatMode) {
         std::ostringstream out;
-        out << m_app.get_description() << "\n\n";
+        out << m_app->get_description() << "\n\n";
         for (size_t i = 1; i < m_synopses.size(); ++i)
             out << (i == 1 ? "usage: " : "       ") << m_synopses[i].second << "\n";
         out << "       " << m_program << " --help | --version\n\n"
             << m_program << " COMMAND --help describes one command. Exit status: 0 done, 1 failed, 2 usage.\n"
             << "A FILE given as \"-\" is standard input or output.\n";
-        if (!m_app.get_footer().empty())
-            out << "\n" << m_app.get_footer() << "\n";
+        if (!m_app->get_footer().empty())
+            out << "\n" << m_app->get_footer() << "\n";
         return out.str();
     });
     m_command = nullptr;
@@ -107,7 +111,7 @@ bool CommandLine::parse(std::vector<std::string> args, int* status)
         args[0] = "--help";
     const std::string& first = args[0];
     if (first.empty() || first[0] != '-') {
-        auto commands = m_app.get_subcommands([&](const CLI::App* c) { return c->get_name() == first; });
+        auto commands = m_app->get_subcommands([&](const CLI::App* c) { return c->get_name() == first; });
         if (commands.empty()) {
             *status = usage_error("unknown command \"" + first + "\"");
             return false;
@@ -115,21 +119,21 @@ bool CommandLine::parse(std::vector<std::string> args, int* status)
     }
     std::reverse(args.begin(), args.end()); // CLI11 takes them last first
     try {
-        m_app.parse(args);
+        m_app->parse(args);
     } catch (const CLI::CallForHelp& e) {
-        *status = m_app.exit(e, std::cout, std::cerr) == 0 ? kDone : kFailed;
+        *status = m_app->exit(e, std::cout, std::cerr) == 0 ? kDone : kFailed;
         return false;
     } catch (const CLI::CallForVersion& e) {
-        *status = m_app.exit(e, std::cout, std::cerr) == 0 ? kDone : kFailed;
+        *status = m_app->exit(e, std::cout, std::cerr) == 0 ? kDone : kFailed;
         return false;
     } catch (const CLI::ParseError& e) {
-        auto parsed = m_app.get_subcommands();
+        auto parsed = m_app->get_subcommands();
         m_command = parsed.empty() ? nullptr : parsed.back();
         *status = usage_error(e.what());
         m_command = nullptr;
         return false;
     }
-    auto parsed = m_app.get_subcommands();
+    auto parsed = m_app->get_subcommands();
     if (parsed.empty()) {
         *status = usage_error("no command given");
         return false;

@@ -19,6 +19,8 @@
 #include "platform/png.h"
 #include "platform/tool.h"
 
+#include <CLI/CLI.hpp>
+
 namespace rlx {
 
 namespace {

@@ -5,14 +5,18 @@
 
 #include "platform/file.h"
 
-#include <CLI/CLI.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+// CLI11 is a large header: only the files that build a command line include <CLI/CLI.hpp>.
+namespace CLI {
+class App;
+}
 
 namespace platform::tool {
 
@@ -26,8 +30,9 @@ inline bool is_standard_stream(const std::string& path) { return path == "-"; }
 class CommandLine {
 public:
     CommandLine(std::string program, std::string description, std::string synopsis);
+    ~CommandLine();
 
-    CLI::App& app() { return m_app; }
+    CLI::App& app() { return *m_app; }
     CLI::App* add_command(const std::string& name, const std::string& description, const std::string& synopsis);
 
     // False when no command is to run, with *status 0 after --help or --version (printed on
@@ -47,7 +52,7 @@ private:
     std::string prefix() const;
 
     std::string m_program;
-    CLI::App m_app;
+    std::unique_ptr<CLI::App> m_app;
     std::vector<std::pair<const CLI::App*, std::string>> m_synopses;
     CLI::App* m_command = nullptr;
 };

@@ -2,7 +2,7 @@
 // visual is a GLX one (double-buffered RGBA, deepest depth buffer); the context is made
 // for exactly that visual.
 #include "platform/gl.h"
-#include "gl_pixels.h"
+#include "../gl/gl_pixels.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>

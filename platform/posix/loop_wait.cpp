@@ -1,4 +1,4 @@
-#include "loop_wait.h"
+#include "../src/loop_wait.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Settings files on Linux: under ${XDG_CONFIG_HOME:-$HOME/.config}; no registry.
 #include "platform/profile.h"
 
-#include "profile_store.h"
-#include "text_encoding.h"
+#include "../src/profile_store.h"
+#include "../src/text_encoding.h"
 
 #include <cstdlib>
 

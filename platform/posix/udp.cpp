@@ -1,6 +1,6 @@
 #include "platform/udp.h"
 
-#include "socket_address.h"
+#include "../src/socket_address.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Files on Linux: opened with O_NONBLOCK, so that a FIFO without a writer is refused
 // instead of waited for, and read with pread; replaced with mkstemp, fsync and rename(2)
 // (devices and FIFOs written in place).
-#include "file_system.h"
+#include "../src/file_system.h"
 
 #include <cerrno>
 #include <cstring>
