@@ -38,8 +38,12 @@ reelix_test_animation "$film" 32x24 25
 player="$(e2e_bin reelix)"
 xdotool windowunmap --sync "$left" windowmap --sync "$left"
 xdotool windowunmap --sync "$right" windowmap --sync "$right"
+# Copies on one display form one wide screen and pass the picture between their windows;
+# the right one runs in a network namespace of its own (the copies meet over an abstract
+# socket, which a namespace keeps apart), as on another machine, so each keeps its own.
+unshare --net true 2>/dev/null || e2e_skip "reelix: no network namespace to keep the copies apart (needs root)"
 e2e_start reelix_left "$player" --window-id "$left" --film "$film" --wandering
-e2e_start reelix_right "$player" --window-id "$right" --film "$film" --wandering
+e2e_start reelix_right unshare --net "$player" --window-id "$right" --film "$film" --wandering
 apart=0
 for moment in 1 2 3 4 5 6; do
     sleep 0.5
