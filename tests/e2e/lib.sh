@@ -22,6 +22,11 @@ E2E_SOURCE_DIR="${SAVERS_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 E2E_BUILD_DIR="${SAVERS_BUILD_DIR:-$E2E_SOURCE_DIR/build}"
 E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/e2e.XXXXXX")"
 E2E_OK=0
+E2E_T0=$(date +%s%N)
+E2E_STEP=""
+# The step that ended a test through set -e (in a function too: -E), to tell with its failure.
+set -E
+trap 'E2E_STEP="${BASH_SOURCE[0]##*/}:$LINENO${FUNCNAME:+ (in $FUNCNAME)}: $BASH_COMMAND"' ERR
 
 export HOME="$E2E_TMP/home"
 export XDG_CONFIG_HOME="$HOME/.config"
@@ -30,27 +35,41 @@ unset XSCREENSAVER_WINDOW || true
 # The tests start their own X servers: a desktop's Wayland session must not draw the savers.
 unset WAYLAND_DISPLAY || true
 
-e2e_log() { echo "[$E2E_NAME] $*" >&2; }
+# Each line tells the seconds since the test began, to set against the logs' times.
+e2e_log() {
+    local ms=$(( ($(date +%s%N) - E2E_T0) / 1000000 ))
+    printf '[%s +%d.%03ds] %s\n' "$E2E_NAME" $((ms / 1000)) $((ms % 1000)) "$*" >&2
+}
 
 e2e_cleanup() {
+    local status=$? pid start signal
+    # A failure that e2e_fail did not tell (a command under set -e, say): where it was.
+    if [ "$E2E_OK" != 1 ] && [ -z "${E2E_FAILED:-}" ]; then
+        if [ -n "$E2E_STEP" ]; then e2e_log "FAIL at $E2E_STEP"; else e2e_log "ended with status $status"; fi
+    fi
     # Processes started in subshells ($(e2e_host_window), say) are listed in the file too.
     # Only those still running are ended: the pid of one that ended long ago may belong to
-    # another test's process by now.
-    local pid start signal
+    # another test's process by now. The latest first, so that a program ends before the X
+    # server it draws on, and its log tells how it ended, not that the server went away.
     for signal in TERM KILL; do
         [ "$signal" = KILL ] && sleep 0.2
         [ -f "$E2E_TMP/pids" ] && while read -r pid start; do
             [ "$(e2e_started "$pid")" = "$start" ] && kill -"$signal" "$pid" 2>/dev/null || true
-        done <"$E2E_TMP/pids"
+        done < <(tac "$E2E_TMP/pids")
     done
     # A failed test keeps its files (screenshots, logs); E2E_KEEP=1 keeps a passed one's too.
     if [ "$E2E_OK" != 1 ] || [ "${E2E_KEEP:-}" = 1 ]; then
         local keep="$E2E_BUILD_DIR/e2e-artifacts/$E2E_NAME"
-        rm -rf "$keep" && mkdir -p "$keep" && cp -r "$E2E_TMP"/. "$keep"/ 2>/dev/null || true
+        { rm -rf "$keep" && mkdir -p "$keep" && cp -r "$E2E_TMP"/. "$keep"/; } ||
+            e2e_log "could not keep everything in $keep"
         for log in "$E2E_TMP"/*.log; do
             [ -f "$log" ] && [ "$E2E_OK" != 1 ] || continue
-            echo "----- $(basename "$log")" >&2
-            tail -n 20 "$log" >&2
+            if [ -s "$log" ]; then
+                echo "----- $(basename "$log")" >&2
+                tail -n 20 "$log" >&2
+            else
+                echo "----- $(basename "$log") (empty)" >&2
+            fi
         done
         e2e_log "artefacts kept in $keep"
     fi
@@ -58,7 +77,7 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-e2e_fail() { e2e_log "FAIL: $*"; exit 1; }
+e2e_fail() { e2e_log "FAIL: $*"; E2E_FAILED=1; exit 1; }
 e2e_skip() { e2e_log "SKIP: $*"; E2E_OK=1; exit 77; }
 e2e_pass() { E2E_OK=1; e2e_log "pass"; exit 0; }
 e2e_need() { command -v "$1" >/dev/null 2>&1 || e2e_skip "$1 is not installed"; }

@@ -4,7 +4,8 @@
 # the offers it gets. Acknowledgements forged from B's address hide nothing unless they
 # answer the offer still outstanding: one that repeats no offer, and one that repeats an
 # offer long past, leave the picture; the answer to the latest offer takes it away, and
-# B's offer brings it back.
+# B's offer brings it back. The picture moves across from the start (B's offer too), so
+# that it meets the right edge every few seconds.
 source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/../reelix/common.bash"
 source "$(dirname "$0")/net.bash"
@@ -19,6 +20,7 @@ offers="$E2E_TMP/offers.txt"
 e2e_start fake ip netns exec "$ns_b" "$E2E_BUILD_DIR/tests/udplog" 10.231.0.2 15878 "$offers"
 e2e_start A ip netns exec "$ns_a" env DISPLAY="$display_a" XDG_CONFIG_HOME="$E2E_TMP/a" "$(e2e_bin reelix)" /s
 e2e_until 10 in_a env DISPLAY="$display_a" xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "A has no window"
+e2e_until 5 across || e2e_fail "A did not answer B's offer"
 e2e_until 20 test -s "$offers" || e2e_fail "A offers its picture to nobody"
 
 # The datagram that answers an offer line ("01 00 00 00 ..."): kind 0, then its fields.
@@ -53,7 +55,7 @@ for try in 1 2 3 4 5; do
     e2e_log "try $try: A offered again before the answer came"
 done
 [ "$answered" = 1 ] || e2e_fail "A kept its picture on the answer to its latest offer"
-[ "$(send 10.231.0.2 '\x01\x00\x00\x00\xff\x7f\x00\x00\xb4\x00\x00\x00')" = answered ] || e2e_fail "A did not answer B's offer"
+across || e2e_fail "A did not answer B's offer"
 e2e_until 5 shown || e2e_fail "the picture did not come back with B's offer"
 e2e_running A || e2e_fail "A ended by itself"
 e2e_pass

@@ -21,6 +21,9 @@ e2e_start B ip netns exec "$ns_b" env DISPLAY="$display_b" XDG_CONFIG_HOME="$E2E
 
 e2e_until 10 in_a env DISPLAY="$display_a" xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "A has no window"
 e2e_until 10 in_b env DISPLAY="$display_b" xdotool search --onlyvisible --class Reelix >/dev/null || e2e_fail "B has no window"
+# A's picture moves across (an offer forged from B's address), so that it meets its
+# right edge soon; the picture handed on keeps that heading.
+e2e_until 5 across || e2e_fail "A did not answer an offer from B's address"
 wait_state 40 0 1 || e2e_fail "the picture never went from A over to B alone"
 wait_state 40 1 0 || e2e_fail "the picture never came back from B to A alone"
 

@@ -7,6 +7,7 @@
 #   in_a / in_b CMD    runs CMD inside A or B
 #   wait_state S A B   waits up to S seconds until A and B show (1) or do not show (0) the picture
 #   send SRC BYTES     one datagram from SRC inside B to A's port 15878; prints answered/silent
+#   across             B's offer of a picture that moves across A's screen (see there)
 #   lit A|B            the pixels lit on that saver's screen
 
 net_setup() {
@@ -73,6 +74,13 @@ send() {
         if timeout 1 head -c1 <&3 >/dev/null 2>&1; then echo answered; else echo silent; fi
         ip route del 10.231.0.1/32 dev "$0" src "$1"
     ' "vb$$" "$1" "$2"
+}
+# A picture starts with a random heading, and one that sets off near the vertical may
+# take a minute to reach a side (its heading changes by a few degrees at each bounce). A
+# test that needs edges met soon hands A, as its neighbour B would, a picture that
+# enters at its right edge heading left (the offer's heading is 180, negated on arrival).
+across() {
+    [ "$(send 10.231.0.2 '\x01\x00\x00\x00\xff\x7f\x00\x00\xb4\x00\x00\x00')" = answered ]
 }
 # The picture is on at least one of the screens. The two are looked at one after the
 # other, and one that has just handed the picture on has erased it before the other
