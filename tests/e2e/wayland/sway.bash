@@ -116,11 +116,13 @@ wl_covers() {
 }
 
 # wl_key NAME: types keys until the saver NAME ends. The headless seat has a keyboard only
-# while wtype runs, and its key may come before the saver has bound the new keyboard.
+# while wtype runs, and a key sent at once comes before a busy saver (a stereogram being
+# drawn) has bound the new keyboard and been given the focus: wtype holds the keyboard a
+# moment before it types, longer on each try.
 wl_key() {
     local i
     for i in $(seq 20); do
-        wl_as wtype x
+        wl_as wtype -s $((200 * (i < 5 ? i : 5))) x
         e2e_wait_exit "$1" 1 && return 0
     done
     return 1
