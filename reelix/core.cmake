@@ -20,7 +20,13 @@ savers_add_test(reelix_anim_tests
 
 # The rlx tool: info, extract and create (PNG and GIF through libpng and giflib, which the
 # Windows build has not: there it reads and writes .rlx files only).
+if(WIN32)
+  set(rlx_codecs ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageCodecsNone.cpp)
+else()
+  set(rlx_codecs ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageCodecs.cpp)
+endif()
 add_library(rlx_lib STATIC
+  ${rlx_codecs}
   ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Quantize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Pack.cpp

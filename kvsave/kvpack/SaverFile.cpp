@@ -187,11 +187,7 @@ bool SceneOfSaver(const Bytes& saver, Bytes* scene, std::string* error)
 
 std::string DefaultPlayer()
 {
-#ifdef _WIN32
-    const char* player = "kvsave.scr";
-#else
-    const char* player = "kvsave";
-#endif
+    const std::string player = platform::saver_file_name("kvsave");
     const std::filesystem::path self = platform::self_executable_path();
     if (self.empty())
         return player;

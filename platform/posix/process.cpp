@@ -16,6 +16,11 @@
 
 namespace platform {
 
+std::string saver_file_name(const std::string& stem)
+{
+    return stem;
+}
+
 std::filesystem::path self_executable_path()
 {
     std::error_code ec;

@@ -53,6 +53,11 @@ std::time_t seconds_now()
 
 // --- the program's file
 
+std::string saver_file_name(const std::string& stem)
+{
+    return stem + ".scr";
+}
+
 std::filesystem::path self_executable_path()
 {
     std::wstring path(MAX_PATH, L'\0');

@@ -183,12 +183,8 @@ namespace {
 
 std::string Stem(const std::string& path)
 {
-#ifdef _WIN32
-    size_t slash = path.find_last_of("/\\:");
-#else
-    size_t slash = path.find_last_of('/');
-#endif
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // The system's own idea of a file name: after the last "/" (or "\\" and a drive on Windows).
+    std::string name = platform::path_text(platform::utf8_path(path).filename());
     size_t dot = name.find_last_of('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }

@@ -11,6 +11,10 @@ namespace platform {
 // The running program's own file (/proc/self/exe), for savers that read data appended to it.
 std::filesystem::path self_executable_path();
 
+// The file name of the saver program called `stem`: "kvsave" on Linux, "kvsave.scr" on
+// Windows, where a screen saver is a .scr file.
+std::string saver_file_name(const std::string& stem);
+
 // A path that opens the running program's own file: /proc/self/exe on Linux, which stays
 // right when the file is renamed while it runs; the module's file on Windows.
 std::filesystem::path self_executable_file();
