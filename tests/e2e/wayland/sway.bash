@@ -11,8 +11,15 @@ WL_RUN=()
 # takes wl_exec, which becomes the client, so that its pid is the client's own.
 wl_as() { (wl_exec "$@"); }
 wl_exec() {
+    # The sanitizers' options (the sanitized suite's suppressions) go along into the clean
+    # environment.
+    local keep=() v
+    for v in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+        [ -z "${!v:-}" ] || keep+=("$v=${!v}")
+    done
     exec "${WL_RUN[@]}" env -i HOME="$WL_DIR" XDG_RUNTIME_DIR="$WL_DIR/run" WAYLAND_DISPLAY="$WL_DISPLAY" \
-        SWAYSOCK="${WL_SWAYSOCK:-}" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$XDG_CONFIG_HOME" LANG=C.UTF-8 "$@"
+        SWAYSOCK="${WL_SWAYSOCK:-}" PATH=/usr/bin:/bin XDG_CONFIG_HOME="$XDG_CONFIG_HOME" LANG=C.UTF-8 \
+        "${keep[@]}" "$@"
 }
 wl_msg() { wl_as swaymsg "$@" >/dev/null; }
 
