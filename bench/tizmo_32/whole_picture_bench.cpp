@@ -25,17 +25,17 @@ void WholePicture(benchmark::State& state)
     app.overrides.figure = figure;
     app.overrides.tile = 1;
     app.threads = platform::usable_cpus();
-    platform::WindowSpec spec;
-    spec.kind = platform::WindowKind::FullScreen;
-    spec.size = display.screen_size();
+    platform::WindowSpec window;
+    window.kind = platform::WindowKind::FullScreen;
+    window.size = display.screen_size();
     std::string error;
-    if (!app.InitMainWindow(display, spec, &error)) {
+    if (!app.InitMainWindow(display, window, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state)
         app.SaverWindow->NewPicture();
-    state.counters["threads"] = tizmo::PictureThreads(spec.size.width, height, app.threads);
+    state.counters["threads"] = tizmo::PictureThreads(window.size.width, height, app.threads);
 }
 BENCHMARK(WholePicture)->ArgsProduct({benchmark::CreateDenseRange(0, 22, 1), {1080, 2160}})->Unit(benchmark::kMillisecond)->UseRealTime();
 

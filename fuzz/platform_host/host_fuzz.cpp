@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         return 0;
     }
-    // The rest is a subsequence of the original without the switches.
+    // The rest is the given arguments, in order, less the host switches taken.
     size_t j = 0;
     for (const auto& a : args) {
         while (j < original.size() && original[j] != a)
