@@ -2,12 +2,14 @@
 
 #include "shell/Resources.h"
 
+#include "platform/local_channel.h"
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "platform/time.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,11 +96,25 @@ void TizmoSavWnd::Paint(platform::Window& view)
         view.blit(text.view(), {0, 0, text.width(), text.height()}, {10, 10, text.width(), text.height()});
 }
 
+bool TizmoSavWnd::Claim(const std::string& what)
+{
+    const std::string display_name = m_display.name();
+    if (overrides.seed || display_name.empty())
+        return true; // a given seed draws what it draws; no display, no neighbours
+    std::string error;
+    auto claim = platform::LocalListener::open("tizmo_32 " + display_name + " " + what, &error);
+    if (!claim)
+        return false;
+    m_claims.push_back(std::move(claim));
+    return true;
+}
+
 void TizmoSavWnd::NewPicture()
 {
     if (!m_window)
         return;
     platform::Rand15 rng(overrides.seed ? *overrides.seed : platform::fresh_seed());
+    m_claims.clear(); // this copy's last pictures may be drawn again, by it or another
     std::vector<std::pair<int, int>> drawn; // tile and figure of each view so far
     for (platform::Window* view : Views()) {
         if (!Running)
@@ -108,11 +124,19 @@ void TizmoSavWnd::NewPicture()
             int figure = overrides.figure ? *overrides.figure : PickFigure(rng);
             return std::pair {tile_id, figure};
         };
-        // Each monitor its own picture: one like a neighbour's is drawn again, a few times
-        // at most (the overrides may fix both).
+        // Each monitor a picture of its own: XScreenSaver runs one copy per monitor, so
+        // the copies on a display claim what they show, by a name only one process can
+        // hold. A tile of its own first, else a tile and figure of its own; the overrides
+        // may fix both, and then the pick stands.
+        constexpr int kTries = 16;
         std::pair<int, int> picture = pick();
-        for (int again = 0; again < 8 && std::find(drawn.begin(), drawn.end(), picture) != drawn.end(); ++again)
-            picture = pick();
+        for (int attempt = 0; attempt < 2 * kTries; ++attempt, picture = pick()) {
+            if (std::find(drawn.begin(), drawn.end(), picture) != drawn.end())
+                continue;
+            const std::string tile = "tile " + std::to_string(picture.first);
+            if (attempt < kTries ? Claim(tile) : Claim(tile + " figure " + std::to_string(picture.second)))
+                break;
+        }
         drawn.push_back(picture);
         if (!DrawPicture(*view, picture.first, picture.second))
             return;

@@ -6,9 +6,13 @@
 #include "shell/Settings.h"
 
 #include "platform/image.h"
+#include "platform/local_channel.h"
 #include "platform/rand15.h"
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tizmo {
 
@@ -44,6 +48,11 @@ protected:
 private:
     // One stereogram on one view; false when the tile cannot be had.
     bool DrawPicture(platform::Window& view, int tile_id, int figure);
+    // Takes `what` for this copy until the next picture; false when another process on
+    // the display holds it.
+    bool Claim(const std::string& what);
+
+    std::vector<std::unique_ptr<platform::LocalListener>> m_claims;
 };
 
 // The canvas as an image to blit (its palette's colours on the screen).

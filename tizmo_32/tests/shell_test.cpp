@@ -548,6 +548,42 @@ TEST_F(TwoMonitors, AKeyStopsThePicturesOnTheFirstView)
         ASSERT_TRUE(std::equal(after.row32(y), after.row32(y) + after.width(), before.row32(y))) << y;
 }
 
+// XScreenSaver runs one copy per monitor: copies on one display never show one tile at
+// once, while a given seed draws what it always draws.
+TEST_F(ConfigHome, CopiesOnOneDisplayShowTilesOfTheirOwn)
+{
+    auto copy = [](platform::HeadlessDisplay& display, std::optional<uint32_t> seed) {
+        auto app = std::make_unique<TMyScrnSavApp>();
+        app->settings = TizmoSettings {10, 63, 0, 0};
+        app->overrides.seed = seed;
+        std::string error;
+        EXPECT_TRUE(app->InitMainWindow(display, {}, &error)) << error;
+        return app;
+    };
+    const std::string name = "test-display-" + std::to_string(::getpid());
+    platform::HeadlessDisplay first_display {{64, 48}}, second_display {{64, 48}};
+    first_display.set_name(name);
+    second_display.set_name(name);
+    auto first = copy(first_display, std::nullopt);
+    auto second = copy(second_display, std::nullopt);
+    auto& a = dynamic_cast<TizmoSavWnd&>(*first->SaverWindow);
+    auto& b = dynamic_cast<TizmoSavWnd&>(*second->SaverWindow);
+    for (int round = 0; round < 30; ++round) {
+        (round % 2 ? a : b).NewPicture();
+        ASSERT_NE(a.last_tile, b.last_tile) << "round " << round;
+    }
+    // Seeded copies keep their pictures, whatever the others show.
+    platform::HeadlessDisplay plain {{64, 48}};
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+        auto seeded = copy(first_display, seed), alone = copy(plain, seed);
+        seeded->SaverWindow->NewPicture();
+        alone->SaverWindow->NewPicture();
+        EXPECT_EQ(dynamic_cast<TizmoSavWnd&>(*seeded->SaverWindow).last_tile,
+                  dynamic_cast<TizmoSavWnd&>(*alone->SaverWindow).last_tile)
+            << "seed " << seed;
+    }
+}
+
 TEST_F(ConfigHome, RenderWritesThePicture)
 {
     fs::path out = m_home / "picture.png";

@@ -2,6 +2,7 @@
 
 #include "platform/window.h"
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -61,6 +62,9 @@ public:
     Image capture_screen(Rect area) override;
     bool claim_instance(const std::string& name) override;
     void* native_display() const override { return nullptr; }
+    // None unless set: a test's display that others share by name.
+    std::string name() const override { return m_name; }
+    void set_name(std::string name) { m_name = std::move(name); }
 
     // The windows made so far that still exist, oldest first.
     const std::vector<HeadlessWindow*>& windows() const { return m_windows; }
@@ -74,6 +78,7 @@ private:
     std::vector<Rect> m_monitors;
     std::vector<HeadlessWindow*> m_windows;
     std::vector<std::string> m_claims;
+    std::string m_name;
 };
 
 } // namespace platform
