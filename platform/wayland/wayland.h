@@ -41,7 +41,14 @@ struct Output {
     Size mode;         // pixels
     int scale = 1;
     std::string name;  // the connector, "HEADLESS-1"
-    bool started = false; // there when the display was opened: a later description is a change
+    bool started = false; // there when the display was opened
+    // What the last complete description said: one that says the same again is no change.
+    struct Described {
+        Rect logical;
+        Size mode;
+        int scale = 0;
+        friend bool operator==(const Described&, const Described&) = default;
+    } described;
 };
 
 class WaylandDisplay final : public platform::Display, public Loop::Source {

@@ -75,7 +75,12 @@ void xdg_output_size(void* data, zxdg_output_v1*, int32_t width, int32_t height)
     output->logical.height = height;
 }
 
-void xdg_output_done(void*, zxdg_output_v1*) {}
+// Before version 3 of xdg_output its own done ends its part of a description.
+void xdg_output_done(void* data, zxdg_output_v1*)
+{
+    auto* output = static_cast<Output*>(data);
+    output->display->on_output_done(*output);
+}
 
 void xdg_output_name(void* data, zxdg_output_v1*, const char* name)
 {
@@ -340,9 +345,14 @@ void WaylandDisplay::on_global_remove(uint32_t name)
 
 void WaylandDisplay::on_output_done(Output& output)
 {
-    // The compositor describes an output again only when something of it changed: sway
-    // 1.7 tells a disabled output that way, with nothing that differs and the global kept.
-    if (m_started && output.started)
+    // Compositors describe an output again when any of it changed, the parts the savers
+    // do not use too (KWin, on a new colour profile), and some once more for nothing.
+    // Only a new place, size or scale changes the pictures. An output that is disabled
+    // closes the layer surface on it, which ends the saver there.
+    const Output::Described now {output.logical, output.mode, output.scale};
+    const bool changed = now != output.described;
+    output.described = now;
+    if (m_started && output.started && changed)
         monitors_changed();
 }
 

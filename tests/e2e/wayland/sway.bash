@@ -140,12 +140,13 @@ wl_key() {
 # it only has to cover them), over the fullscreen window;
 # it ends on a key, on a button, on a move past its threshold (a 1-pixel move keeps it when
 # NUDGE_KEEPS is 1), when a second copy is refused, when an output moves and when one is
-# plugged in. (sway 1.7 can neither unplug a headless output nor disable one: the removal
-# is the same notice to the saver, a change of the outputs.)
+# plugged in, but not when the outputs are described again as they were. (sway 1.7 can
+# neither unplug a headless output nor disable one: the removal is the same notice to the
+# saver, a change of the outputs.)
 wl_saver_cases() {
     local nudge_keeps="$1" min1="$2" min2="$3"; shift 3
     local how
-    for how in key button move second moved plugged; do
+    for how in key button move second same moved plugged; do
         e2e_start "saver_$how" wl_exec "$@"
         e2e_until 30 wl_covers HEADLESS-1 "$min1" || e2e_fail "$how: no picture over the fullscreen window on HEADLESS-1"
         e2e_until 30 wl_covers HEADLESS-2 "$min2" || e2e_fail "$how: no picture on HEADLESS-2"
@@ -165,6 +166,12 @@ wl_saver_cases() {
             [ "$E2E_STATUS" != 0 ] || e2e_fail "the second copy ended with status 0"
             grep -q "already run" "$(e2e_logfile second)" || e2e_fail "the second copy did not say why"
             e2e_running "saver_$how" || e2e_fail "the first copy ended with the second"
+            wl_key "saver_$how" || e2e_fail "still running after keys" ;;
+        same)
+            # Output settings given again as they are: sway describes the outputs anew,
+            # and nothing the saver shows has changed.
+            wl_msg output HEADLESS-2 position 640 0 && wl_msg output HEADLESS-1 scale 1
+            ! e2e_wait_exit "saver_$how" 1 || e2e_fail "the same output settings again ended the saver"
             wl_key "saver_$how" || e2e_fail "still running after keys" ;;
         moved) wl_msg output HEADLESS-2 position 700 0 ;;
         plugged) wl_msg create_output ;;
