@@ -2,7 +2,12 @@
 
 #include "BmpFile.h"
 
+#include "platform/process.h"
+
 #include <GL/gl.h>
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -291,8 +296,13 @@ bool CScene::SetTextureImageFromBitmap(TextureImage& image)
     if (m_strBitmapFile.empty())
         return false;
     DecodedBitmap bitmap;
-    if (!ReadBmpFile(m_strBitmapFile, bitmap, nullptr))
+    std::string error;
+    if (!ReadBmpFile(m_strBitmapFile, bitmap, &error)) {
+        // The saver goes on with the screen on the model; the reason is not lost.
+        std::fprintf(stderr, "%s: %s: %s; the model shows the screen instead\n", platform::program_name().c_str(),
+                     m_strBitmapFile.c_str(), error.c_str());
         return false;
+    }
     image = TextureFromBitmap(bitmap);
     return true;
 }

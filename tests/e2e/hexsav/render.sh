@@ -38,6 +38,13 @@ status=0
 [ "$status" = 2 ] || e2e_fail "--speed 11 gave $status, not 2"
 [ ! -e "$E2E_TMP/bad.png" ] || e2e_fail "a refused option still rendered"
 
+# A texture bitmap that cannot be read: the frame is still drawn, and the message names the file.
+printf 'not a bitmap' >"$E2E_TMP/broken.bmp"
+"$saver" --render "$E2E_TMP/broken.png" --size 64x48 --surface texture --texture file --bitmap "$E2E_TMP/broken.bmp" \
+    2>"$E2E_TMP/broken.log" || e2e_fail "an unreadable bitmap stopped the render"
+[ -s "$E2E_TMP/broken.png" ] || e2e_fail "an unreadable bitmap left no picture"
+grep -qF "$E2E_TMP/broken.bmp: not a bitmap file" "$E2E_TMP/broken.log" || e2e_fail "no word of the bitmap: $(cat "$E2E_TMP/broken.log")"
+
 # A stored model that is neither (an edited file) is the default star.
 printf '[Config]\nModel=4\n' >"$ini"
 "$saver" --render "$E2E_TMP/four.png" --size 320x240 || e2e_fail "a stored Model of 4 did not render"
