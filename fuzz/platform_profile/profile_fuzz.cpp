@@ -3,7 +3,7 @@
 // The conversions between encodings are checked on the same bytes.
 #include "platform/profile.h"
 
-#include "text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 #include "kvpack/WindowsStrings.h"
 
+#include "platform/text_encoding.h"
+
 namespace kvpack {
 
 namespace {
@@ -35,64 +37,6 @@ size_t FileOffset(const std::vector<Section>& sections, size_t file_size, uint64
             return size_t(s.raw + (rva - s.address));
     }
     return SIZE_MAX;
-}
-
-std::u16string Utf16(const std::string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t c = uint8_t(text[i]);
-        uint32_t code = c;
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool valid = n > 0 && i + n <= text.size();
-        if (valid && n > 1) {
-            code = c & (0x7F >> n);
-            for (size_t k = 1; k < n; ++k) {
-                const uint8_t d = uint8_t(text[i + k]);
-                valid = valid && (d >> 6) == 2;
-                code = (code << 6) | (d & 0x3F);
-            }
-        }
-        if (!valid) { // not UTF-8: the byte as Latin-1
-            code = c;
-            n = 1;
-        }
-        if (code >= 0x10000) {
-            code -= 0x10000;
-            out += char16_t(0xD800 + (code >> 10));
-            out += char16_t(0xDC00 + (code & 0x3FF));
-        } else {
-            out += char16_t(code);
-        }
-        i += n;
-    }
-    return out;
-}
-
-std::string Utf8(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t code = text[i];
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -201,14 +145,15 @@ bool ReadWindowsString(const Bytes& file, int id, std::string* text, std::string
     std::vector<WindowsString> found;
     if (!FindWindowsString(file, id, &found, error))
         return false;
-    std::u16string s;
+    std::string utf16le;
     for (size_t i = 0; i < found[0].length; ++i) {
-        const char16_t c = char16_t(file[found[0].offset + 2 * i] | (file[found[0].offset + 2 * i + 1] << 8));
-        if (c == 0)
+        const uint8_t lo = file[found[0].offset + 2 * i], hi = file[found[0].offset + 2 * i + 1];
+        if (lo == 0 && hi == 0)
             break;
-        s += c;
+        utf16le += char(lo);
+        utf16le += char(hi);
     }
-    *text = Utf8(s);
+    *text = platform::text_encoding::utf16_to_utf8(utf16le, false);
     return true;
 }
 
@@ -217,20 +162,20 @@ bool WriteWindowsString(Bytes* file, int id, const std::string& text, std::strin
     std::vector<WindowsString> found;
     if (!FindWindowsString(*file, id, &found, error))
         return false;
-    const std::u16string s = Utf16(text);
+    // A text that is not UTF-8 is taken in the ANSI code page, as names in settings are.
+    const std::string utf16le =
+        platform::text_encoding::utf8_to_utf16(platform::text_encoding::utf8_or_ansi(text), false);
+    const size_t units = utf16le.size() / 2;
     for (const WindowsString& at : found) {
-        if (s.size() >= at.length) {
-            *error = std::string(id == 1 ? "the title" : "the text") + " is " + std::to_string(s.size()) +
+        if (units >= at.length) {
+            *error = std::string(id == 1 ? "the title" : "the text") + " is " + std::to_string(units) +
                 " characters; the program's string " + std::to_string(id) + " holds " + std::to_string(at.length - 1);
             return false;
         }
     }
     for (const WindowsString& at : found) {
-        for (size_t i = 0; i < at.length; ++i) {
-            const char16_t c = i < s.size() ? s[i] : 0;
-            (*file)[at.offset + 2 * i] = uint8_t(c);
-            (*file)[at.offset + 2 * i + 1] = uint8_t(c >> 8);
-        }
+        for (size_t i = 0; i < 2 * at.length; ++i)
+            (*file)[at.offset + i] = i < utf16le.size() ? uint8_t(utf16le[i]) : 0;
     }
     return true;
 }

@@ -2,7 +2,7 @@
 #include "platform/profile.h"
 
 #include "../src/profile_store.h"
-#include "../src/text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <cstdlib>
 

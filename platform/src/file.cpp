@@ -3,7 +3,7 @@
 #include "platform/file.h"
 
 #include "file_system.h"
-#include "text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <new>
 #include <type_traits>

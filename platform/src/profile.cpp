@@ -5,7 +5,7 @@
 #include "platform/process.h"
 #include "file_system.h"
 #include "profile_store.h"
-#include "text_encoding.h"
+#include "platform/text_encoding.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 // What the profiles need from the system, one per backend: the registry and line ends
-// (the ANSI code page is in text_encoding.h).
+// (the ANSI code page is in platform/text_encoding.h).
 
 #include <filesystem>
 #include <optional>

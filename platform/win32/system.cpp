@@ -8,7 +8,7 @@
 
 #include "../src/file_system.h"
 #include "../src/profile_store.h"
-#include "../src/text_encoding.h"
+#include "platform/text_encoding.h"
 #include "wide.h"
 
 #include <algorithm>
