@@ -1,5 +1,7 @@
 #include "app/ConfigDlg.h"
 
+#include "app/PlayerApp.h"
+
 #include "platform/file.h"
 #include "platform/profile.h"
 
@@ -171,6 +173,12 @@ bool CConfigDlg::on_ok()
     if (m_pProfile && !WriteSettings(*m_pProfile, ToSettings(), &error))
         return report_save_failure("The settings could not be saved in " + platform::path_text(m_pProfile->file()) + ": " +
                                    error);
+    // Saved all the same: the file may be on a drive that is not there yet. The saver
+    // itself can only say so where nobody reads it.
+    std::string why;
+    if (!m_strFile.empty() && !CanPlayAnimation(m_strFile, &why))
+        show_message("Reelix cannot play \"" + m_strFile + "\": " + why +
+                     ".\nThe sample animation plays until another one is chosen.");
     return true;
 }
 

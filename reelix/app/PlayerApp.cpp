@@ -99,6 +99,11 @@ std::unique_ptr<CAnimation> LoadBundledSample(std::string* pWhy)
 
 } // namespace
 
+bool CanPlayAnimation(const std::string& strPath, std::string* pWhy)
+{
+    return LoadFile(strPath, pWhy) != nullptr;
+}
+
 bool CPlayerApp::LoadAnimation(const std::string& strFile, const std::vector<std::string>& samples)
 {
     std::string why;

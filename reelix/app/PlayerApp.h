@@ -25,6 +25,9 @@ class CPlayerWnd;
 std::vector<std::string> SampleAnimationPaths();
 constexpr int kSampleResource = 200;
 
+// Whether the file is an animation the saver can play; why not in *pWhy.
+bool CanPlayAnimation(const std::string& strPath, std::string* pWhy);
+
 class CPlayerApp {
 public:
     CPlayerApp();

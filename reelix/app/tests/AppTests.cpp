@@ -210,6 +210,41 @@ TEST(ConfigDlg, AFailedWriteKeepsTheDialogOpenAndEndsInMinusOne)
     EXPECT_NE(said.find("The settings could not be saved"), std::string::npos) << said;
 }
 
+// OK with an animation the saver cannot play: saved all the same, and said over the
+// dialog (the saver's own word goes where a Windows user never looks).
+TEST(ConfigDlg, OkSaysWhenTheChosenAnimationCannotBePlayed)
+{
+    TempDir dir;
+    WriteFile(dir.path / "own.rlx", Animation(50, 40));
+    WriteFile(dir.path / "garbage.rlx", {1, 2, 3});
+    struct Case { std::string file; bool said; } cases[] = {
+        {(dir.path / "own.rlx").string(), false},
+        {"", false},
+        {(dir.path / "garbage.rlx").string(), true},
+        {(dir.path / "none.rlx").string(), true},
+    };
+    platform::set_message_boxes(false);
+    for (const Case& c : cases) {
+        platform::Profile profile(dir.path / "Reelix.ini");
+        CConfigDlg dlg;
+        dlg.SetFileChooser([&](const std::string&) { return std::optional<std::string>(c.file); });
+        testing::internal::CaptureStderr();
+        int result = Configure(profile, dlg, [&](CConfigDlg& d) {
+            d.init();
+            d.click(IDC_CHANGE);
+            d.click(platform::kIdOk);
+            return d.result();
+        });
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, platform::kIdOk) << c.file;
+        EXPECT_EQ(profile.get_string("Film", "Name", "x"), c.file);
+        EXPECT_EQ(said.find("cannot play \"" + c.file + "\""), c.said ? said.find("cannot play") : std::string::npos)
+            << said;
+        EXPECT_EQ(said.find("sample animation plays") != std::string::npos, c.said) << said;
+    }
+    platform::set_message_boxes(true);
+}
+
 TEST(PlayerApp, FallsBackToTheSampleAndSaysWhy)
 {
     TempDir dir;

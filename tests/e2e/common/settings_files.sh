@@ -80,6 +80,17 @@ dialog_ok() {
     e2e_until 5 bash -c "[ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $win ]" ||
         e2e_fail "$what: the dialog has no keyboard focus"
     xdotool key Return 2>/dev/null || true  # the window may go before the key is up
+    local film=
+    case "$name/$kind" in reelix/ansi | reelix/utf16) film='C:\Animés\hélice.rlx' ;; reelix/range) film=x ;; esac
+    if [ -n "$film" ]; then
+        # The film named there does not exist: saved, then said in a box over the dialog.
+        # (A box's text goes to stderr too.)
+        e2e_until 5 grep -qF "cannot play \"$film\"" "$(e2e_logfile ok)" ||
+            e2e_fail "$what: no word that the film cannot be played: $(cat "$(e2e_logfile ok)")"
+        e2e_until 5 bash -c "[ \$(xdotool search --name '^$dialog_title\$' 2>/dev/null | wc -l) -ge 2 ]" ||
+            e2e_fail "$what: no box over the dialog"
+        xdotool key Return 2>/dev/null || true
+    fi
     e2e_wait_exit ok 5 || e2e_fail "$what: Return did not press OK"
     [ "$E2E_STATUS" = 0 ] || e2e_fail "$what: OK ended with $E2E_STATUS: $(cat "$(e2e_logfile ok)")"
     [ -f "$ini" ] || e2e_fail "$what: OK wrote no file"
