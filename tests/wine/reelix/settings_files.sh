@@ -46,6 +46,21 @@ settings 'C:\Animés\ailleurs.rlx' | iconv -f UTF-8 -t WINDOWS-1252 >"$ini"
 play missing
 grep -qF 'cannot play "C:\Animés\ailleurs.rlx"' "$(e2e_logfile missing)" && grep -q "sample" "$(e2e_logfile missing)" ||
     e2e_fail "missing: $(cat "$(e2e_logfile missing)")"
+# OK keeps that name and says in a box over the dialog that it cannot be played (the
+# box's text goes to stderr too); Return closes the box, then the dialog is gone.
+e2e_start missing_ok wine_run reelix.scr /c
+dlg=$(e2e_wait_window "Reelix configuration" 30)
+sleep 0.5
+xdotool key --window "$dlg" Return
+e2e_until 10 grep -qF 'cannot play "C:\Animés\ailleurs.rlx"' "$(e2e_logfile missing_ok)" ||
+    e2e_fail "missing_ok: no word of the film: $(cat "$(e2e_logfile missing_ok)")"
+e2e_running missing_ok || e2e_fail "missing_ok: the dialog ended without a box"
+for _ in $(seq 10); do
+    xdotool key Return
+    e2e_wait_exit missing_ok 1 && break
+done
+[ "$E2E_STATUS" = 0 ] || e2e_fail "missing_ok: ended with $E2E_STATUS: $(cat "$(e2e_logfile missing_ok)")"
+grep -q $'^Name=C:\\\\Anim\xe9s\\\\ailleurs.rlx\r$' "$ini" || e2e_fail "missing_ok: the name was not kept: $(od -c "$ini" | head)"
 
 { printf '\xff\xfe'; settings 'C:\Animés\hélice.rlx' | iconv -f UTF-8 -t UTF-16LE; } >"$ini"
 play utf16
