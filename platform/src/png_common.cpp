@@ -78,7 +78,8 @@ std::string size_refusal(uint32_t width, uint32_t height, const PngLimits& limit
 
 bool write_png(const std::string& path, const ImageView& image, std::string* error)
 {
-    AtomicFileWriter file(path);
+    // Paths are UTF-8; Windows would read a plain string in its ANSI code page.
+    AtomicFileWriter file(utf8_path(path));
     return write_png(file, image, error) && file.commit(error);
 }
 
@@ -86,7 +87,7 @@ std::optional<Image> read_png(const std::string& path, std::string* error)
 {
     std::vector<uint8_t> file;
     std::string why;
-    if (read_file(path, kPictureFileLimit, &file, &why) != ReadResult::Ok) {
+    if (read_file(utf8_path(path), kPictureFileLimit, &file, &why) != ReadResult::Ok) {
         if (error)
             *error = "cannot read " + path + ": " + why;
         return std::nullopt;
