@@ -240,7 +240,7 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
         }
         return true;
     }
-    return write_file_atomically(path, bytes, error, executable);
+    return write_file_atomically(utf8_path(path), bytes, error, executable);
 }
 
 std::FILE* summary_stream(const std::string& output_path)
