@@ -53,12 +53,13 @@ bool check_chunks(const uint8_t* data, size_t size, std::string* why, bool criti
                    " bytes, but the file ends after " + std::to_string(size - at - 8);
             return false;
         }
-        // A critical chunk's name starts with a capital letter.
-        if (critical_crcs && !(c[4] & 0x20) && crc32(c + 4, 4 + size_t(length)) != be32(c + 8 + length)) {
+        // A critical chunk's name starts with a capital letter; libpng never reads the end's.
+        bool end = letters && std::memcmp(c + 4, "IEND", 4) == 0;
+        if (critical_crcs && !end && !(c[4] & 0x20) && crc32(c + 4, 4 + size_t(length)) != be32(c + 8 + length)) {
             *why = name + " at byte " + std::to_string(at) + " is damaged: its CRC does not match";
             return false;
         }
-        if (letters && std::memcmp(c + 4, "IEND", 4) == 0)
+        if (end)
             break;
         at += 12 + size_t(length);
     }

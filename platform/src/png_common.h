@@ -12,8 +12,8 @@ namespace platform::png_common {
 
 // The PNG signature, then no chunk that claims more bytes than the file holds (a codec
 // may reserve a chunk's declared length before it finds the data missing). With
-// `critical_crcs`, a critical chunk (IHDR, PLTE, IDAT, IEND) whose CRC is wrong is refused
-// too, as libpng refuses it, for a codec that does not look.
+// `critical_crcs`, a critical chunk (IHDR, PLTE, IDAT) whose CRC is wrong is refused too,
+// as libpng refuses it, for a codec that does not look.
 bool check_chunks(const uint8_t* data, size_t size, std::string* why, bool critical_crcs = false);
 
 // Why a picture of this size is not taken, or empty when it is.

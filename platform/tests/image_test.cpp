@@ -416,6 +416,8 @@ TEST(Png, RefusesWhatTheFileCannotHold)
     // 3.6 GB of pixels claimed by a few bytes: refused from the header, nothing reserved.
     std::string huge_picture = png_file(30000, 30000, 8, 6, 0, std::string("\0\0\0\0\0", 5));
     std::string bad_data = good.substr(0, 33) + chunk("IDAT", "no deflate stream") + chunk("IEND", "");
+    std::string bad_crc = good;
+    bad_crc[29] = char(bad_crc[29] ^ 1); // the header's CRC
 #ifdef _WIN32
     const char* too_wide = "at most 1 on a side";
 #else
@@ -432,6 +434,7 @@ TEST(Png, RefusesWhatTheFileCannotHold)
         {"wider than the limit", good, {1, 4096}, too_wide},
         {"a header of 30000 x 30000", huge_picture, {32768, uint64_t(1) << 28}, "268435456 in all"},
         {"image data that is no deflate stream", bad_data, {64, 4096}, ""},
+        {"a header whose CRC is wrong", bad_crc, {64, 4096}, "CRC"},
         {"more pixels than the limit", good, {64, 1}, "1 in all"},
         {"not a PNG", "GIF89a", {64, 4096}, "not a PNG file"},
     };
