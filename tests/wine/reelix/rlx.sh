@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # requires: reelix
-# rlx.exe under Wine, in folders with a blank and an accent and with "-" for standard input
-# and output, as rlx does on Linux: it reads an animation, extracts PNG frames that the
-# Linux build reads as the frames the Linux rlx extracts, and packs PNG frames into the
-# animation the Linux rlx packs from them.
+# rlx.exe under Wine, in folders with a blank and an accent, with "-" for standard input
+# and output and wildcards expanded as a shell expands them, as rlx does on Linux: it reads
+# an animation, extracts PNG frames that the Linux build reads as the frames the Linux rlx
+# extracts, and packs PNG frames into the animation the Linux rlx packs from them.
 source "$(dirname "$0")/../lib.sh"
 wine_shared
 film="$WINE_HOST_BUILD/reelix/sample/sample.rlx"
@@ -27,9 +27,10 @@ for frame in "$E2E_TMP"/linux/frame-*.png; do
     [ "$(e2e_shotstat diff "$frame" "$mine")" = 0 ] || e2e_fail "$(basename "$frame") differs from the Linux rlx's"
 done
 
-# Frames in: the animation the Linux rlx packs from the same frames, which it reads.
+# Frames in: the animation the Linux rlx packs from the same frames, which it reads. The
+# wildcard reaches rlx.exe as typed, as from the command prompt, and rlx.exe expands it.
 (cd "$dir" && "$WINE" "$(e2e_bin rlx.exe)" create -o "Anneau copie.rlx" --fps 20 --ping-pong --name Torus \
-    "Images été"/frame-*.png) >"$E2E_TMP/create.log" 2>&1 || e2e_fail "rlx.exe create: $(cat "$E2E_TMP/create.log")"
+    "Images été/frame-*.png") >"$E2E_TMP/create.log" 2>&1 || e2e_fail "rlx.exe create: $(cat "$E2E_TMP/create.log")"
 "$linux_rlx" create -o "$E2E_TMP/linux.rlx" --fps 20 --ping-pong --name Torus "$dir/Images été"/frame-*.png \
     >/dev/null || e2e_fail "rlx create failed"
 cmp -s "$dir/Anneau copie.rlx" "$E2E_TMP/linux.rlx" || e2e_fail "rlx.exe create packed another animation than rlx"
