@@ -104,6 +104,9 @@ inline uint32_t scale_16(uint16_t v)
     return uint32_t(high + (((low - high + 128) * 65535) >> 24));
 }
 
+// A band of rows is measured in 32 bits, as the codec's calls take it.
+bool fits_bands(uint64_t width, uint64_t bytes_per_pixel) { return width * bytes_per_pixel * kBand <= UINT32_MAX; }
+
 bool is_16_bit(const WICPixelFormatGUID& format)
 {
     return format == GUID_WICPixelFormat16bppGray || format == GUID_WICPixelFormat48bppRGB ||
@@ -169,8 +172,8 @@ std::optional<Image> decode(const uint8_t* data, size_t size, const PngLimits& l
     *why = png_common::size_refusal(width, height, limits);
     if (!why->empty())
         return std::nullopt;
-    if (size > UINT32_MAX) {
-        *why = "the file is larger than 4 GB";
+    if (size > UINT32_MAX || !fits_bands(width, 8)) {
+        *why = size > UINT32_MAX ? "the file is larger than 4 GB" : "the picture is too wide to decode";
         return std::nullopt;
     }
 
@@ -207,6 +210,10 @@ std::optional<Image> decode(const uint8_t* data, size_t size, const PngLimits& l
 // The image as an 8-bit RGB PNG (24-bit BGR pixels to the encoder) in memory.
 bool encode(const ImageView& image, std::vector<uint8_t>* bytes, std::string* why)
 {
+    if (!fits_bands(uint64_t(image.width), 3)) {
+        *why = "the picture is too wide to encode";
+        return false;
+    }
     ComPtr<IWICImagingFactory> factory;
     if (!make_factory(&factory, why))
         return false;
