@@ -28,8 +28,8 @@ savers_add_test(kvsave_scene_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene/tests/SceneTest.cpp
   LIBS kvsave_core)
 
-# kvpack, the authoring tool (it also makes the Windows savers on Linux; kvpack.exe reads
-# Windows bitmaps only). Its logic lives in kvpack_lib for the tests.
+# kvpack, the authoring tool (it also makes the Windows savers on Linux; kvpack.exe makes
+# them on Windows). Its logic lives in kvpack_lib for the tests.
 set(kvpack_lib_sources
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/Description.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvpack/ImageFile.cpp

@@ -17,6 +17,7 @@ add_library(platform_base STATIC
   ${PLATFORM_CORE_DIR}/src/image.cpp
   ${PLATFORM_CORE_DIR}/src/loop.cpp
   ${PLATFORM_CORE_DIR}/src/monitors.cpp
+  ${PLATFORM_CORE_DIR}/src/png_common.cpp
   ${PLATFORM_CORE_DIR}/src/profile.cpp
   ${PLATFORM_CORE_DIR}/src/rand15.cpp
   ${PLATFORM_CORE_DIR}/src/setting_options.cpp

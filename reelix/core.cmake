@@ -18,8 +18,8 @@ savers_add_test(reelix_anim_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/anim/tests/LzwTests.cpp ${CMAKE_CURRENT_LIST_DIR}/anim/tests/AnimationTests.cpp
   LIBS reelix_core)
 
-# The rlx tool: info, extract and create (PNG and GIF through libpng and giflib, which the
-# Windows build has not: there it reads and writes .rlx files only).
+# The rlx tool: info, extract and create (PNG through the platform's codec on both systems;
+# GIF through giflib, which the Windows build has not: there it reads and writes no GIF).
 if(WIN32)
   set(rlx_codecs ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageCodecsNone.cpp)
 else()
@@ -28,6 +28,7 @@ endif()
 add_library(rlx_lib STATIC
   ${rlx_codecs}
   ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rlx/PngFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Quantize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Pack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Commands.cpp

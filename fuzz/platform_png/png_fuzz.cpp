@@ -2,7 +2,10 @@
 // reads back the same. libpng is Debian's, built without the fuzzer's coverage, so the
 // fuzzer sees only our thin wrapper (limits, errors, the write and read back) and cannot
 // steer into libpng's own code; the sanitizers still catch what goes wrong around it.
+// The checks the Windows codec adds before its decoder (chunk CRCs) run on the same bytes.
 #include "platform/png.h"
+
+#include "../../platform/src/png_common.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -37,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint64_t claimed = claimed_pixels(data, size);
     if (claimed > (uint64_t(1) << 22) && claimed <= (uint64_t(1) << 26))
         return 0;
+    std::string why;
+    if (!platform::png_common::check_chunks(data, size, &why, true) && why.empty())
+        abort();
     static const std::string path = "/tmp/platform_png_fuzz." + std::to_string(getpid()) + ".png";
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     std::string error;

@@ -1,11 +1,11 @@
 #include "platform/png.h"
 
 #include "platform/file.h"
+#include "png_common.h"
 
 #include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -97,12 +97,6 @@ void to_memory(png_structp png, void* bytes) { png_set_write_fn(png, bytes, appe
 
 } // namespace
 
-bool write_png(const std::string& path, const ImageView& image, std::string* error)
-{
-    AtomicFileWriter file(path);
-    return write_png(file, image, error) && file.commit(error);
-}
-
 bool write_png(AtomicFileWriter& file, const ImageView& image, std::string* error)
 {
     std::string message;
@@ -137,28 +131,6 @@ bool encode_png(const ImageView& image, std::vector<uint8_t>* bytes, std::string
 }
 
 namespace {
-
-// A chunk that claims more bytes than the file holds is refused before libpng sees it:
-// libpng reserves a chunk's declared length before it finds the data missing.
-bool chunks_fit(const uint8_t* data, size_t size, std::string* why)
-{
-    size_t at = 8;
-    while (size - at >= 8) {
-        const uint8_t* c = data + at;
-        uint32_t length = uint32_t(c[0]) << 24 | uint32_t(c[1]) << 16 | uint32_t(c[2]) << 8 | c[3];
-        bool letters = std::all_of(c + 4, c + 8, [](uint8_t b) { return std::isalpha(b); });
-        std::string name = letters ? "the " + std::string(c + 4, c + 8) + " chunk" : "a chunk";
-        if (length > 0x7FFFFFFFu || length + uint64_t(12) > size - at) {
-            *why = name + " at byte " + std::to_string(at) + " claims " + std::to_string(length) +
-                   " bytes, but the file ends after " + std::to_string(size - at - 8);
-            return false;
-        }
-        if (letters && std::memcmp(c + 4, "IEND", 4) == 0)
-            break;
-        at += 12 + size_t(length);
-    }
-    return true;
-}
 
 // A refusal of the header comes as a warning that says why, then an error that does not.
 void on_read_warning(png_structp png, png_const_charp message)
@@ -264,13 +236,8 @@ bool read_rows(png_structp png, png_infop info, png_bytepp rows)
 
 std::optional<Image> decode_png(const uint8_t* data, size_t size, const PngLimits& limits, std::string* error)
 {
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
-        set_error(error, "not a PNG file");
-        return std::nullopt;
-    }
     std::string why;
-    if (!chunks_fit(data, size, &why)) {
+    if (!png_common::check_chunks(data, size, &why)) {
         set_error(error, why);
         return std::nullopt;
     }
@@ -288,13 +255,8 @@ std::optional<Image> decode_png(const uint8_t* data, size_t size, const PngLimit
     std::optional<Image> out;
     if (read_header(png, info, &input, limits, &width, &height)) {
         // A header can claim any size: refuse what the caller does not take before allocating it.
-        why.clear();
-        if (width == 0 || height == 0 || width > limits.side || height > limits.side ||
-            uint64_t(width) * height > limits.pixels) {
-            why = "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels; at most " + std::to_string(limits.side) + " on a side and " +
-                  std::to_string(limits.pixels) + " in all are read";
-        } else {
+        why = png_common::size_refusal(width, height, limits);
+        if (why.empty()) {
             out.emplace(int(width), int(height), PixelFormat::Argb32);
             std::vector<png_bytep> rows(height);
             for (uint32_t y = 0; y < height; ++y)
@@ -307,20 +269,6 @@ std::optional<Image> decode_png(const uint8_t* data, size_t size, const PngLimit
     if (!out)
         set_error(error, why.empty() ? "not a readable PNG file" : why);
     return out;
-}
-
-std::optional<Image> read_png(const std::string& path, std::string* error)
-{
-    std::vector<uint8_t> file;
-    std::string why;
-    if (read_file(path, kPictureFileLimit, &file, &why) != ReadResult::Ok) {
-        set_error(error, "cannot read " + path + ": " + why);
-        return std::nullopt;
-    }
-    auto image = decode_png(file.data(), file.size(), PngLimits{16384, uint64_t(1) << 26}, &why);
-    if (!image)
-        set_error(error, "cannot read " + path + ": " + why);
-    return image;
 }
 
 } // namespace platform

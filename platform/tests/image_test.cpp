@@ -185,9 +185,6 @@ TEST(ImageView, RgbOfEveryFormat)
 
 TEST(Png, WritesAndReadsBack)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "PNG files are the Linux build's";
-#endif
     auto path = std::filesystem::temp_directory_path() / ("platform_png_" + std::to_string(getpid()) + ".png");
     Image img(3, 2, PixelFormat::Indexed8);
     img.palette()[1] = 0xff0000;
@@ -204,6 +201,15 @@ TEST(Png, WritesAndReadsBack)
     EXPECT_EQ(back->row32(1)[2], 0xff00ff80u);
     EXPECT_EQ(back->row32(0)[0], 0xff000000u);
     std::filesystem::remove(path);
+    // An 8-bit RGB file, from memory as from a file.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(encode_png(img.view(), &bytes, &error)) << error;
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[24], 8);
+    EXPECT_EQ(bytes[25], 2);
+    auto decoded = decode_png(bytes.data(), bytes.size(), PngLimits{64, 4096}, &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(decoded->row32(1)[2], 0xff00ff80u);
 
     EXPECT_FALSE(read_png("/nonexistent/x.png", &error));
     EXPECT_FALSE(error.empty());
@@ -361,9 +367,6 @@ std::optional<Image> decode(const std::string& file, std::string* error, PngLimi
 // Every colour type and depth comes back as the same 0xAARRGGBB words.
 TEST(Png, DecodesEveryKind)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "PNG files are the Linux build's";
-#endif
     using S = std::string;
     struct Case {
         const char* what;
@@ -380,6 +383,16 @@ TEST(Png, DecodesEveryKind)
         {"palette, 2 bits, transparent entry",
          png_file(2, 1, 2, 3, 0, S("\0\x40", 2), chunk("PLTE", S("\x11\x22\x33\x44\x55\x66", 6)) + chunk("tRNS", S("\x00", 1))),
          0xff445566, 0x00112233},
+        // 16-bit channels of different bytes show the byte order and the rounding to 8 bits.
+        {"grey, 16 bits, between levels", png_file(2, 1, 16, 0, 0, S("\0\x12\xff\x80\x7f", 5)), 0xff131313, 0xff808080},
+        {"RGBA, 16 bits", png_file(2, 1, 16, 6, 0, S("\0\x12\x34\x56\x78\x9a\xbc\xde\xf0\x00\xff\xff\x00\x7f\x80\x80\x00", 17)),
+         0xde12569a, 0x8001fe7f},
+        {"grey and alpha, 16 bits", png_file(2, 1, 16, 4, 0, S("\0\x40\x80\xc0\x01\xff\xff\x00\x00", 9)), 0xbf404040,
+         0x00ffffff},
+        {"grey, transparent level", png_file(2, 1, 8, 0, 0, S("\0\x10\xf0", 3), chunk("tRNS", S("\0\x10", 2))),
+         0x00101010, 0xfff0f0f0},
+        {"RGB, transparent colour", png_file(2, 1, 8, 2, 0, S("\0\x0a\x0b\x0c\x0d\x0e\x0f", 7), chunk("tRNS", S("\0\x0d\0\x0e\0\x0f", 6))),
+         0xff0a0b0c, 0x000d0e0f},
         {"interlaced RGB", png_file(2, 1, 8, 2, 1, S("\0\x0a\x0b\x0c\0\x0d\x0e\x0f", 8)), 0xff0a0b0c, 0xff0d0e0f},
         {"a text chunk is skipped", png_file(2, 1, 8, 0, 0, S("\0\x10\xf0", 3), chunk("tEXt", S("Title\0x", 7))),
          0xff101010, 0xfff0f0f0},
@@ -398,11 +411,18 @@ TEST(Png, DecodesEveryKind)
 // (libpng would take the 2 GB a 43-byte file claims); so is a picture over the limits.
 TEST(Png, RefusesWhatTheFileCannotHold)
 {
-#ifdef _WIN32
-    GTEST_SKIP() << "PNG files are the Linux build's";
-#endif
     std::string good = png_file(2, 1, 8, 0, 0, std::string("\0\x10\xf0", 3));
     std::string huge_text = good.substr(0, 33) + be32(0x7FFFFFFF) + "tEXtab";
+    // 3.6 GB of pixels claimed by a few bytes: refused from the header, nothing reserved.
+    std::string huge_picture = png_file(30000, 30000, 8, 6, 0, std::string("\0\0\0\0\0", 5));
+    std::string bad_data = good.substr(0, 33) + chunk("IDAT", "no deflate stream") + chunk("IEND", "");
+    std::string bad_crc = good;
+    bad_crc[29] = char(bad_crc[29] ^ 1); // the header's CRC
+#ifdef _WIN32
+    const char* too_wide = "at most 1 on a side";
+#else
+    const char* too_wide = "exceeds user limit"; // libpng's own check
+#endif
     struct Case {
         const char* what;
         std::string file;
@@ -411,13 +431,17 @@ TEST(Png, RefusesWhatTheFileCannotHold)
     } cases[] = {
         {"a 43-byte file with a 2 GB text chunk", huge_text, {64, 4096}, "tEXt chunk at byte 33 claims 2147483647 bytes"},
         {"image data cut short", good.substr(0, good.size() - 16), {64, 4096}, "IDAT chunk"},
-        {"wider than the limit", good, {1, 4096}, "exceeds user limit"},
+        {"wider than the limit", good, {1, 4096}, too_wide},
+        {"a header of 30000 x 30000", huge_picture, {32768, uint64_t(1) << 28}, "268435456 in all"},
+        {"image data that is no deflate stream", bad_data, {64, 4096}, ""},
+        {"a header whose CRC is wrong", bad_crc, {64, 4096}, "CRC"},
         {"more pixels than the limit", good, {64, 1}, "1 in all"},
         {"not a PNG", "GIF89a", {64, 4096}, "not a PNG file"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(decode(c.file, &error, c.limits)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
     }
     EXPECT_EQ(huge_text.size(), 43u);

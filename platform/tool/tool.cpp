@@ -142,6 +142,40 @@ bool CommandLine::parse(std::vector<std::string> args, int* status)
     return true;
 }
 
+#ifdef _WIN32
+namespace {
+
+// The command prompt hands wildcards on as typed: a * or ? in an argument's last part
+// becomes the files and folders it matches, in name order, as a Linux shell expands it;
+// with no match the argument stays as it is, for the error to name.
+void add_expanded(const std::wstring& arg, std::vector<std::string>* args)
+{
+    size_t slash = arg.find_last_of(L"\\/:");
+    size_t name = slash == std::wstring::npos ? 0 : slash + 1;
+    std::vector<std::string> found;
+    if (arg.find_first_of(L"*?", name) != std::wstring::npos && arg.find_first_of(L"*?") >= name) {
+        WIN32_FIND_DATAW entry;
+        HANDLE h = FindFirstFileExW(arg.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, 0);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring file = entry.cFileName;
+                if (file != L"." && file != L"..")
+                    found.push_back(path_text(std::filesystem::path(arg.substr(0, name) + file)));
+            } while (FindNextFileW(h, &entry));
+            FindClose(h);
+        }
+    }
+    if (found.empty()) {
+        args->push_back(path_text(std::filesystem::path(arg)));
+        return;
+    }
+    std::sort(found.begin(), found.end());
+    args->insert(args->end(), found.begin(), found.end());
+}
+
+} // namespace
+#endif
+
 std::vector<std::string> arguments(int argc, char** argv)
 {
 #ifdef _WIN32
@@ -151,7 +185,7 @@ std::vector<std::string> arguments(int argc, char** argv)
     LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;
     for (int i = 1; wide && i < count; ++i)
-        args.push_back(path_text(std::filesystem::path(wide[i])));
+        add_expanded(wide[i], &args);
     if (wide)
         LocalFree(wide);
     return args;
@@ -240,7 +274,7 @@ bool write_output(const std::string& path, std::span<const uint8_t> bytes, bool 
         }
         return true;
     }
-    return write_file_atomically(path, bytes, error, executable);
+    return write_file_atomically(utf8_path(path), bytes, error, executable);
 }
 
 std::FILE* summary_stream(const std::string& output_path)

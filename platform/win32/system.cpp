@@ -1,7 +1,6 @@
 // The kernel services on Windows: tick count and time, the module path, files read whole
 // and replaced whole, settings files under %APPDATA%.
 #include "platform/file.h"
-#include "platform/png.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 #include "platform/time.h"
@@ -194,12 +193,6 @@ std::filesystem::path windows_folder()
     wchar_t buffer[MAX_PATH];
     UINT n = GetWindowsDirectoryW(buffer, MAX_PATH);
     return n > 0 && n < MAX_PATH ? std::filesystem::path(std::wstring(buffer, n)) : std::filesystem::path();
-}
-
-void set_error(std::string* error, const std::string& text)
-{
-    if (error)
-        *error = text;
 }
 
 } // namespace
@@ -434,38 +427,6 @@ void AtomicFileWriter::abandon()
     }
     m_handle = -1;
     m_temp.clear();
-}
-
-// --- PNG files: the Windows savers draw on screen only.
-
-bool write_png(const std::string& path, const ImageView&, std::string* error)
-{
-    set_error(error, "PNG files are not read or written on Windows");
-    return false;
-}
-
-bool write_png(AtomicFileWriter&, const ImageView&, std::string* error)
-{
-    set_error(error, "PNG files are not read or written on Windows");
-    return false;
-}
-
-bool encode_png(const ImageView&, std::vector<uint8_t>*, std::string* error)
-{
-    set_error(error, "PNG files are not read or written on Windows");
-    return false;
-}
-
-std::optional<Image> read_png(const std::string& path, std::string* error)
-{
-    set_error(error, "PNG files are not read or written on Windows: use a BMP picture");
-    return std::nullopt;
-}
-
-std::optional<Image> decode_png(const uint8_t*, size_t, const PngLimits&, std::string* error)
-{
-    set_error(error, "PNG files are not read or written on Windows: save the picture as a Windows bitmap (.bmp)");
-    return std::nullopt;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@ set(PLATFORM_WIN32_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "The Win32 backe
 target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/local_channel.cpp
   ${PLATFORM_WIN32_DIR}/loop_wait.cpp
+  ${PLATFORM_WIN32_DIR}/png.cpp
   ${PLATFORM_WIN32_DIR}/process.cpp
   ${PLATFORM_WIN32_DIR}/registry.cpp
   ${PLATFORM_WIN32_DIR}/resource.cpp
@@ -13,7 +14,8 @@ target_sources(platform_base PRIVATE
   ${PLATFORM_WIN32_DIR}/udp.cpp
   ${PLATFORM_WIN32_DIR}/system.cpp
   ${PLATFORM_WIN32_DIR}/ticks.cpp)
-target_link_libraries(platform_base PUBLIC winmm ws2_32)
+# PNG through the Windows Imaging Component (windowscodecs, over COM).
+target_link_libraries(platform_base PUBLIC winmm ws2_32 windowscodecs ole32 uuid)
 
 add_library(platform_win32 STATIC ${PLATFORM_WIN32_DIR}/display.cpp ${PLATFORM_WIN32_DIR}/window.cpp)
 target_link_libraries(platform_win32 PUBLIC platform_base gdi32 user32)

@@ -159,7 +159,7 @@ int Extract(const std::string& path, const std::string& dir)
         bitmap->ToXrgb(pixels.data(), size_t(anim.Width()) * 4);
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%04d.png", i);
-        auto& file = files.emplace_back(std::make_unique<platform::AtomicFileWriter>(dir + name));
+        auto& file = files.emplace_back(std::make_unique<platform::AtomicFileWriter>(platform::utf8_path(dir + name)));
         if (!platform::write_png(*file, XrgbView(anim.Width(), anim.Height(), pixels.data()), &error) ||
             !file->finish(&error))
             break;

@@ -1,4 +1,4 @@
-// The Windows build carries no PNG or GIF codec: rlx reads and writes .rlx files only there.
+// The Windows build carries no GIF codec: rlx reads and writes no GIF files there.
 #include "rlx/ImageFiles.h"
 
 namespace rlx {
@@ -11,9 +11,6 @@ bool NoCodec(const char* what, std::string& error)
 }
 } // namespace
 
-bool DecodePng(const uint8_t*, size_t, Image&, std::string& error) { return NoCodec("PNG", error); }
-bool ReadPng(const std::string&, Image&, std::string& error) { return NoCodec("PNG", error); }
-bool WritePngRgb(const std::string&, int, int, const uint32_t*, std::string& error) { return NoCodec("PNG", error); }
 bool DecodeGif(const uint8_t*, size_t, std::vector<Image>&, std::string& error, uint64_t) { return NoCodec("GIF", error); }
 bool WriteGif(std::vector<uint8_t>&, int, int, const uint8_t*, const std::vector<uint32_t>&, std::string& error)
 {

@@ -57,7 +57,8 @@ private:
     CLI::App* m_command = nullptr;
 };
 
-// The arguments after the program's name, as UTF-8 (on Windows from the wide command line).
+// The arguments after the program's name, as UTF-8 (on Windows from the wide command line,
+// with wildcards in file names expanded as a Linux shell expands them).
 std::vector<std::string> arguments(int argc, char** argv);
 
 // All of standard input, at most `limit.bytes` (and what memory holds).

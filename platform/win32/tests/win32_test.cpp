@@ -1,7 +1,9 @@
 // The Win32 backend under Wine: key codes, settings files where Windows keeps them and
 // as the Win32 profile calls read them, settings in the registry, the module path, the
-// instance claim, files in folders whose names the ANSI code page cannot hold.
+// instance claim, files in folders whose names the ANSI code page cannot hold, PNG files
+// through the Windows Imaging Component.
 #include "platform/file.h"
+#include "platform/png.h"
 #include "platform/process.h"
 #include "platform/profile.h"
 
@@ -10,9 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 #include <fstream>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -422,4 +427,55 @@ TEST(Win32Registry, ProfileValuesAsDwordsAndStrings)
     EXPECT_EQ(again.get_int("Config", "Model", 1), 1);
     EXPECT_EQ(again.get_string("Config", "Name", ""), "ab");
     RegDeleteTreeW(HKEY_CURRENT_USER, wide.c_str());
+}
+
+// PNG goes through COM: on a thread whose apartment its program chose otherwise, on the
+// main thread, and a UTF-8 path past the ANSI code page, whole or not at all.
+TEST(Win32Png, EveryThreadEveryApartment)
+{
+    Image picture(5, 3, PixelFormat::Xrgb32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.row32(y)[x] = uint32_t(x * 0x330000 + y * 0x5500 + 0x11);
+    auto round_trip = [&](std::string* error) {
+        std::vector<uint8_t> bytes;
+        if (!encode_png(picture.view(), &bytes, error))
+            return false;
+        auto back = decode_png(bytes.data(), bytes.size(), PngLimits{16, 256}, error);
+        for (int y = 0; back && y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                if (back->row32(y)[x] != (0xFF000000u | picture.row32(y)[x])) {
+                    *error = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+                    return false;
+                }
+        return bool(back);
+    };
+    std::string error;
+    EXPECT_TRUE(round_trip(&error)) << error;
+    for (DWORD apartment : {COINIT_MULTITHREADED, COINIT_APARTMENTTHREADED}) {
+        std::string thread_error;
+        bool ok = false;
+        std::thread([&] {
+            HRESULT hr = CoInitializeEx(nullptr, apartment);
+            ok = round_trip(&thread_error);
+            if (SUCCEEDED(hr))
+                CoUninitialize();
+        }).join();
+        EXPECT_TRUE(ok) << apartment << ": " << thread_error;
+    }
+
+    const std::string folder = path_text(fs::temp_directory_path()) + "/\xd0\x9a\xd0\xb0\xd0\xb4\xd1\x80 \xc3\xa9";
+    fs::remove_all(utf8_path(folder));
+    fs::create_directories(utf8_path(folder));
+    const std::string file = folder + "/shot.png";
+    ASSERT_TRUE(write_png(file, picture.view(), &error)) << error;
+    auto back = read_png(file, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->row32(2)[4], 0xFF000000u | picture.row32(2)[4]);
+    // An empty picture leaves the old file as it was, and no temporary file.
+    EXPECT_FALSE(write_png(file, ImageView{}, &error));
+    EXPECT_EQ(error.rfind("cannot write " + file + ": ", 0), 0u) << error;
+    EXPECT_TRUE(read_png(file, &error)) << error;
+    EXPECT_EQ(std::distance(fs::directory_iterator(utf8_path(folder)), fs::directory_iterator()), 1);
+    fs::remove_all(utf8_path(folder));
 }
