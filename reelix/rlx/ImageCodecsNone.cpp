@@ -1,4 +1,5 @@
-// The Windows build carries no PNG or GIF codec: rlx reads and writes .rlx files only there.
+// The Windows build carries no PNG codec, and reads GIF with its own decoder.
+#include "rlx/GifDecode.h"
 #include "rlx/ImageFiles.h"
 
 namespace rlx {
@@ -14,10 +15,14 @@ bool NoCodec(const char* what, std::string& error)
 bool DecodePng(const uint8_t*, size_t, Image&, std::string& error) { return NoCodec("PNG", error); }
 bool ReadPng(const std::string&, Image&, std::string& error) { return NoCodec("PNG", error); }
 bool WritePngRgb(const std::string&, int, int, const uint32_t*, std::string& error) { return NoCodec("PNG", error); }
-bool DecodeGif(const uint8_t*, size_t, std::vector<Image>&, std::string& error, uint64_t) { return NoCodec("GIF", error); }
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error, uint64_t maxPixels)
+{
+    return DecodeGifPortable(data, size, frames, error, maxPixels);
+}
 bool WriteGif(std::vector<uint8_t>&, int, int, const uint8_t*, const std::vector<uint32_t>&, std::string& error)
 {
-    return NoCodec("GIF", error);
+    error = "GIF files are not written on Windows";
+    return false;
 }
 
 } // namespace rlx
