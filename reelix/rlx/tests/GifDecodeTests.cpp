@@ -240,7 +240,8 @@ std::vector<Case> Cases()
         Bytes whole = Finish(gif);
         cases.push_back({"no trailer", gif, false});
         for (size_t cut = 0; cut < whole.size() - 1; ++cut)
-            cases.push_back({"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + long(cut)), false});
+            cases.push_back({"cut at " + std::to_string(cut), Bytes(whole.begin(), whole.begin() + long(cut)),
+                             false});
         cases.push_back({"too many pixels", whole, false, 3});
         cases.push_back({"just enough pixels", whole, true, 4});
         gif = Screen(2, 2);
@@ -321,8 +322,10 @@ TEST(GifDecode, RefusesWhatGiflibGuesses)
         const char* error;
     } cases[] = {
         // Code 7 is two past the next free one, 6.
-        {"a code not yet defined", {0, 0, 4, 1}, {4, 1, 7, 0, 5}, "a frame is damaged: its image data uses a code not yet defined"},
-        {"code size 1", {0, 0, 4, 1, false, -1, 1}, {2, 1, 1, 1, 1, 3}, "a frame's image data has a code size below 2"},
+        {"a code not yet defined", {0, 0, 4, 1}, {4, 1, 7, 0, 5},
+         "a frame is damaged: its image data uses a code not yet defined"},
+        {"code size 1", {0, 0, 4, 1, false, -1, 1}, {2, 1, 1, 1, 1, 3},
+         "a frame's image data has a code size below 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
