@@ -2,8 +2,9 @@
 # requires: reelix
 # rlx.exe under Wine reads an animation by a path with a blank and an accent, and from "-"
 # (standard input), as rlx does on Linux; without PNG codecs it says so and fails. From
-# GIF files (frames with local tables, transparency, each disposal, interlacing; a full
-# code table) it makes the same animations as the Linux rlx, by path and from "-".
+# GIF files (a local table, transparency, disposal to background and to previous,
+# interlacing; a full code table) it makes the same animations as the Linux rlx, by path
+# and from "-".
 source "$(dirname "$0")/../lib.sh"
 wine_shared
 film="$WINE_HOST_BUILD/reelix/sample/sample.rlx"
