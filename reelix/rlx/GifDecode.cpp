@@ -61,19 +61,24 @@ public:
     {
         for (int i = 0; i < clear_; ++i) {
             prefix_[i] = -1;
-            suffix_[i] = uint8_t(i);
+            suffix_[i] = first_[i] = uint8_t(i);
+            length_[i] = 1;
         }
         Reset();
     }
 
-    // The next n indices; the error says why there are not that many.
+    // The next n indices, or with no out skips them (a code whose string is skipped whole
+    // costs the same whatever its length); the error says why there are not that many.
     bool Read(uint8_t* out, size_t n, std::string& error)
     {
         while (n > 0) {
             if (pending_ > 0) {
                 size_t take = std::min(n, size_t(pending_));
-                for (size_t i = 0; i < take; ++i)
-                    *out++ = stack_[--pending_];
+                if (out)
+                    for (size_t i = 0; i < take; ++i)
+                        *out++ = stack_[--pending_];
+                else
+                    pending_ -= int(take);
                 n -= take;
                 continue;
             }
@@ -88,32 +93,28 @@ public:
                 error = "its image data ends before the frame is complete";
                 return false;
             }
-            if (previous_ < 0) {
-                if (code >= clear_) {
-                    error = "its image data uses a code not yet defined";
-                    return false;
-                }
-                Push(code);
-                previous_ = code;
-                continue;
-            }
-            if (code > next_) {
+            if (code >= (previous_ < 0 ? clear_ : next_ + 1)) {
                 error = "its image data uses a code not yet defined";
                 return false;
             }
-            uint8_t first;
-            if (code == next_) {
-                // The previous code's string and its own first index again, which comes last.
-                pending_ = 1;
-                first = Push(previous_);
-                stack_[0] = first;
+            // The code about to be defined: the previous code's string and its first index again.
+            bool repeat = code == next_;
+            int base = repeat ? previous_ : code;
+            size_t length = size_t(length_[base]) + repeat;
+            uint8_t first = first_[base];
+            if (!out && length <= n) {
+                n -= length;
             } else {
-                first = Push(code);
+                if (repeat)
+                    stack_[pending_++] = first;
+                Push(base);
             }
             // A full table stays as it is until a clear code, at 12 bits.
-            if (next_ < kMaxCodes) {
+            if (previous_ >= 0 && next_ < kMaxCodes) {
                 prefix_[next_] = int16_t(previous_);
                 suffix_[next_] = first;
+                first_[next_] = first_[previous_];
+                length_[next_] = uint16_t(length_[previous_] + 1);
                 ++next_;
                 if (next_ == 1 << width_ && width_ < 12)
                     ++width_;
@@ -139,12 +140,11 @@ private:
         previous_ = -1;
     }
 
-    // Puts the string of a code on the stack, its first index on top; returns that index.
-    uint8_t Push(int code)
+    // Puts the string of a code on the stack, its first index on top.
+    void Push(int code)
     {
         for (; code >= 0; code = prefix_[code])
             stack_[pending_++] = suffix_[code];
-        return stack_[pending_ - 1];
     }
 
     bool ReadCode(int& code, std::string& error)
@@ -183,8 +183,10 @@ private:
     size_t blockLeft_ = 0;
     uint32_t bits_ = 0;
     int bitCount_ = 0;
+    // Each code's string: the code before its last index, that index, its first, its length.
     int16_t prefix_[kMaxCodes];
-    uint8_t suffix_[kMaxCodes];
+    uint8_t suffix_[kMaxCodes], first_[kMaxCodes];
+    uint16_t length_[kMaxCodes];
     // Indices decoded and not yet handed out, the next one on top.
     uint8_t stack_[kMaxCodes + 1];
     int pending_ = 0;
@@ -226,6 +228,13 @@ bool GifCanvas::Begin(const Frame& frame, std::string& error)
     if (frame.disposal == kPrevious)
         saved_ = canvas_;
     return true;
+}
+
+size_t GifCanvas::Shown(int y) const
+{
+    if (frame_.top + y >= height_ || frame_.left >= width_)
+        return 0;
+    return size_t(std::min(frame_.width, width_ - frame_.left));
 }
 
 void GifCanvas::Row(int y, const uint8_t* indices)
@@ -353,7 +362,10 @@ bool DecodeGifPortable(const uint8_t* data, size_t size, std::vector<Image>& fra
         LzwReader lzw(in, *codeSize);
         line.resize(size_t(frame.width));
         for (int y : GifRowOrder(frame.height, desc[8] & 0x40)) {
-            if (!lzw.Read(line.data(), line.size(), error)) {
+            // What lands off the canvas is decoded without being drawn out, so time
+            // follows the file's size and the canvas, not the frame's.
+            size_t shown = canvas.Shown(y);
+            if (!lzw.Read(line.data(), shown, error) || !lzw.Read(nullptr, line.size() - shown, error)) {
                 error = "a frame is damaged: " + error;
                 return false;
             }

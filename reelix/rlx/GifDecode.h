@@ -27,6 +27,8 @@ public:
     bool Open(int width, int height, uint64_t maxPixels, std::string& error);
     // A new frame: false when it has no size or would take all frames past the limits.
     bool Begin(const Frame& frame, std::string& error);
+    // How many of row y's first indices land on the canvas.
+    size_t Shown(int y) const;
     // Row y of the frame (0 at its top) as colour indices; what is off the canvas is left out.
     void Row(int y, const uint8_t* indices);
     // Adds the finished frame, then disposes of it.

@@ -204,6 +204,15 @@ std::vector<Case> Cases()
         Frame(gif, {2, 3, 5, 3}, Literals(std::vector<int>(15, 3)));
         Frame(gif, {9, 9, 2, 1}, Literals({1, 2}));
         cases.push_back({"frames partly and wholly off the canvas", Finish(gif), true});
+        // Strings of 1 to 10 indices that run over rows and the canvas edge, then literals.
+        std::vector<int> codes{4, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        codes.insert(codes.end(), {1, 2, 3, 1, 2, 3, 1, 2, 5});
+        for (bool interlaced : {false, true}) {
+            gif = Screen(5, 3);
+            Frame(gif, {1, 1, 9, 7, interlaced}, codes);
+            cases.push_back({std::string("long strings off the canvas") + (interlaced ? ", interlaced" : ""),
+                             Finish(gif), true});
+        }
     }
     {
         // 4091 codes fill the table; more codes follow at 12 bits without a clear.
