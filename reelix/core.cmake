@@ -19,7 +19,8 @@ savers_add_test(reelix_anim_tests
   LIBS reelix_core)
 
 # The rlx tool: info, extract and create (PNG through the platform's codec on both systems;
-# GIF through giflib, which the Windows build has not: there it reads and writes no GIF).
+# GIF through giflib, which the Windows build has not: there it reads GIF with GifDecode.cpp,
+# also built here to be checked against giflib).
 if(WIN32)
   set(rlx_codecs ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageCodecsNone.cpp)
 else()
@@ -27,6 +28,7 @@ else()
 endif()
 add_library(rlx_lib STATIC
   ${rlx_codecs}
+  ${CMAKE_CURRENT_LIST_DIR}/rlx/GifDecode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/ImageFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/PngFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rlx/Quantize.cpp
@@ -73,4 +75,6 @@ add_custom_target(reelix_sample ALL DEPENDS ${REELIX_SAMPLE_RLX})
 set_property(GLOBAL PROPERTY REELIX_SAMPLE_RLX ${REELIX_SAMPLE_RLX})
 include(GNUInstallDirs)
 install(FILES ${REELIX_SAMPLE_RLX} DESTINATION ${CMAKE_INSTALL_DATADIR}/reelix)
-savers_add_test(reelix_rlx_tests SOURCES ${CMAKE_CURRENT_LIST_DIR}/rlx/tests/RlxTests.cpp LIBS rlx_lib)
+savers_add_test(reelix_rlx_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/rlx/tests/RlxTests.cpp ${CMAKE_CURRENT_LIST_DIR}/rlx/tests/GifDecodeTests.cpp
+  LIBS rlx_lib)

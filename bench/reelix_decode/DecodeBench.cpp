@@ -14,6 +14,7 @@
 #include "anim/Animation.h"
 #include "anim/AnimationWriter.h"
 #include "anim/Lzw.h"
+#include "rlx/GifDecode.h"
 #include "rlx/ImageFiles.h"
 
 namespace {
@@ -180,8 +181,34 @@ void BM_GifDecodeFrame(benchmark::State& state)
     state.counters["compressed_bytes"] = double(bytes) / double(state.iterations());
 }
 
+// rlx create's reading of a whole GIF into 32-bit pixels: giflib's (Linux) or the Windows
+// build's own decoder.
+template <bool kPortable>
+void BM_GifToPixels(benchmark::State& state)
+{
+    const Content& c = TheContent(state);
+    std::vector<rlx::Image> frames;
+    std::string error;
+    int f = 0;
+    for (auto _ : state) {
+        frames.clear();
+        const std::vector<uint8_t>& gif = c.gifs[size_t(f)];
+        bool ok = kPortable ? rlx::DecodeGifPortable(gif.data(), gif.size(), frames, error)
+                            : rlx::DecodeGif(gif.data(), gif.size(), frames, error);
+        if (!ok) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(frames.data());
+        f = (f + 1) % kFrames;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
+}
+
 } // namespace
 
+BENCHMARK_TEMPLATE(BM_GifToPixels, false)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_GifToPixels, true)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RlxDecodeFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RlxGetFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GifDecodeFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 // GIF through giflib (the Linux build).
+#include "rlx/GifDecode.h"
 #include "rlx/ImageFiles.h"
 
 #include <algorithm>
@@ -14,14 +15,6 @@
 namespace rlx {
 
 namespace {
-
-uint32_t MapColour(const ColorMapObject* map, int index)
-{
-    if (!map || index < 0 || index >= map->ColorCount)
-        return 0xFF000000;
-    const GifColorType& c = map->Colors[index];
-    return 0xFF000000 | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
-}
 
 // giflib has no text for some of its codes (a file that ends inside its header, say).
 std::string GifError(int code)
@@ -56,23 +49,6 @@ struct GifCloser {
     }
 };
 
-// Row order of an interlaced frame: every 8th from 0, every 8th from 4, every 4th from
-// 2, every 2nd from 1.
-std::vector<int> RowOrder(int height, bool interlaced)
-{
-    std::vector<int> rows;
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y)
-            rows.push_back(y);
-        return rows;
-    }
-    const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < height; y += step[pass])
-            rows.push_back(y);
-    return rows;
-}
-
 } // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error, uint64_t maxPixels)
@@ -86,15 +62,11 @@ bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std
         error = GifError(err);
         return false;
     }
-    int w = gif->SWidth, h = gif->SHeight;
-    if (w <= 0 || h <= 0 || w > 32768 || h > 32768 || uint64_t(w) * uint64_t(h) > maxPixels) {
-        error = "no usable pictures";
+    GifCanvas canvas;
+    if (!canvas.Open(gif->SWidth, gif->SHeight, maxPixels, error))
         return false;
-    }
-    uint64_t pixels = 0;
-    // Transparent and uncovered parts show black, as on the player's screen.
-    std::vector<uint32_t> canvas(size_t(w) * h, 0xFF000000), saved;
     std::vector<GifPixelType> line;
+    uint32_t colours[256];
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     size_t first = frames.size();
@@ -130,47 +102,32 @@ bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std
             return false;
         }
         const GifImageDesc d = gif->Image;
-        if (d.Width <= 0 || d.Height <= 0) {
-            error = "a frame of no size";
-            return false;
-        }
-        pixels += uint64_t(w) * uint64_t(h);
-        if (pixels > maxPixels) {
-            error = "more than " + std::to_string(maxPixels) + " pixels in all";
-            return false;
-        }
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-        if (gcb.DisposalMode == DISPOSE_PREVIOUS)
-            saved = canvas;
+        GifCanvas::Frame frame;
+        frame.left = d.Left;
+        frame.top = d.Top;
+        frame.width = d.Width;
+        frame.height = d.Height;
+        frame.disposal = gcb.DisposalMode;
+        frame.transparent = gcb.TransparentColor;
+        frame.delayCs = gcb.DelayTime;
+        frame.colours = colours;
+        frame.colourCount = map ? std::min(map->ColorCount, 256) : 0;
+        for (int i = 0; i < frame.colourCount; ++i) {
+            const GifColorType& c = map->Colors[i];
+            colours[i] = 0xFF000000 | uint32_t(c.Red) << 16 | uint32_t(c.Green) << 8 | c.Blue;
+        }
+        if (!canvas.Begin(frame, error))
+            return false;
         line.resize(size_t(d.Width));
-        for (int y : RowOrder(d.Height, d.Interlace)) {
+        for (int y : GifRowOrder(d.Height, d.Interlace)) {
             if (DGifGetLine(gif.get(), line.data(), d.Width) != GIF_OK) {
                 error = GifError(gif->Error);
                 return false;
             }
-            int cy = d.Top + y;
-            if (cy < 0 || cy >= h)
-                continue;
-            for (int x = 0; x < d.Width; ++x) {
-                int cx = d.Left + x;
-                if (cx < 0 || cx >= w || line[size_t(x)] == gcb.TransparentColor)
-                    continue;
-                canvas[size_t(cy) * w + cx] = MapColour(map, line[size_t(x)]);
-            }
+            canvas.Row(y, line.data());
         }
-        Image image;
-        image.width = w;
-        image.height = h;
-        image.pixels = canvas;
-        image.delayMs = gcb.DelayTime * 10;
-        frames.push_back(std::move(image));
-        if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
-            for (int y = std::max(0, d.Top); y < std::min(h, d.Top + d.Height); ++y)
-                for (int x = std::max(0, d.Left); x < std::min(w, d.Left + d.Width); ++x)
-                    canvas[size_t(y) * w + x] = 0xFF000000;
-        } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
-            canvas = saved;
-        }
+        canvas.End(frames);
         // A control block applies to the one frame that follows it.
         gcb = GraphicsControlBlock{};
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;

@@ -1,20 +1,17 @@
-// The Windows build carries no GIF codec: rlx reads and writes no GIF files there.
+// The Windows build has no giflib: it reads GIF with its own decoder and writes none.
+#include "rlx/GifDecode.h"
 #include "rlx/ImageFiles.h"
 
 namespace rlx {
 
-namespace {
-bool NoCodec(const char* what, std::string& error)
+bool DecodeGif(const uint8_t* data, size_t size, std::vector<Image>& frames, std::string& error, uint64_t maxPixels)
 {
-    error = std::string(what) + " files are not read or written on Windows";
-    return false;
+    return DecodeGifPortable(data, size, frames, error, maxPixels);
 }
-} // namespace
-
-bool DecodeGif(const uint8_t*, size_t, std::vector<Image>&, std::string& error, uint64_t) { return NoCodec("GIF", error); }
 bool WriteGif(std::vector<uint8_t>&, int, int, const uint8_t*, const std::vector<uint32_t>&, std::string& error)
 {
-    return NoCodec("GIF", error);
+    error = "GIF files are not written on Windows";
+    return false;
 }
 
 } // namespace rlx

@@ -3,7 +3,9 @@
 # rlx.exe under Wine, in folders with a blank and an accent, with "-" for standard input
 # and output and wildcards expanded as a shell expands them, as rlx does on Linux: it reads
 # an animation, extracts PNG frames that the Linux build reads as the frames the Linux rlx
-# extracts, and packs PNG frames into the animation the Linux rlx packs from them.
+# extracts, and packs PNG frames into the animation the Linux rlx packs from them. From GIF
+# files (a local table, transparency, disposal to background and to previous, interlacing;
+# a full code table) it makes the same animations as the Linux rlx, by path and from "-".
 source "$(dirname "$0")/../lib.sh"
 wine_shared
 film="$WINE_HOST_BUILD/reelix/sample/sample.rlx"
@@ -50,4 +52,24 @@ status=0
 (cd "$dir" && "$WINE" "$(e2e_bin rlx.exe)" create -o cut.rlx cut.png) >"$E2E_TMP/cut.log" 2>&1 || status=$?
 [ "$status" = 1 ] && grep -q "cut.png: the IDAT chunk at byte" "$E2E_TMP/cut.log" && [ ! -e "$dir/cut.rlx" ] ||
     e2e_fail "rlx.exe create from a cut PNG: status $status, $(cat "$E2E_TMP/cut.log")"
+
+# GIF files in: the animations the Linux rlx (giflib) makes of them.
+gifs="$E2E_SOURCE_DIR/fuzz/corpus/reelix_gif_portable_fuzz"
+for gif in disposal full-table animated; do
+    cp "$gifs/$gif.gif" "$dir/$gif.gif"
+    "$linux_rlx" create -o "$E2E_TMP/$gif.rlx" "$dir/$gif.gif" >/dev/null 2>&1 ||
+        e2e_fail "rlx create $gif.gif failed"
+    if [ "$gif" = animated ]; then
+        (cd "$dir" && "$WINE" "$(e2e_bin rlx.exe)" create -o "$gif.rlx" - <"$gif.gif") >"$E2E_TMP/create.log" 2>&1 ||
+            e2e_fail "rlx.exe create - <$gif.gif: $(cat "$E2E_TMP/create.log")"
+    else
+        (cd "$dir" && "$WINE" "$(e2e_bin rlx.exe)" create -o "$gif.rlx" "$gif.gif") >"$E2E_TMP/create.log" 2>&1 ||
+            e2e_fail "rlx.exe create $gif.gif: $(cat "$E2E_TMP/create.log")"
+    fi
+    want=$("$linux_rlx" info "$E2E_TMP/$gif.rlx" | sed 1d)
+    got=$("$linux_rlx" info "$dir/$gif.rlx" | sed 1d)
+    [ "$got" = "$want" ] || e2e_fail "rlx.exe create $gif.gif: info $got, on Linux $want"
+    # The same frames pack to the same bytes.
+    cmp -s "$E2E_TMP/$gif.rlx" "$dir/$gif.rlx" || e2e_fail "rlx.exe create $gif.gif: not the Linux rlx's animation"
+done
 e2e_pass
