@@ -131,7 +131,11 @@ TEST(ConfigDlg, ChangeTakesTheChosenFile)
     answer = "/films/run";
     dlg.click(IDC_CHANGE);
     EXPECT_EQ(dlg.text(IDC_FILE), "/films/run.rlx");
+    platform::set_message_boxes(false); // no such film: no box may wait for a click
+    testing::internal::CaptureStderr();
     dlg.click(platform::kIdOk);
+    testing::internal::GetCapturedStderr();
+    platform::set_message_boxes(true);
     EXPECT_EQ(dlg.m_strFile, "/films/run.rlx");
 }
 
