@@ -190,9 +190,11 @@ void BM_GifToPixels(benchmark::State& state)
     std::vector<rlx::Image> frames;
     std::string error;
     int f = 0;
+    size_t bytes = 0;
     for (auto _ : state) {
         frames.clear();
         const std::vector<uint8_t>& gif = c.gifs[size_t(f)];
+        bytes += gif.size();
         bool ok = kPortable ? rlx::DecodeGifPortable(gif.data(), gif.size(), frames, error)
                             : rlx::DecodeGif(gif.data(), gif.size(), frames, error);
         if (!ok) {
@@ -203,6 +205,9 @@ void BM_GifToPixels(benchmark::State& state)
         f = (f + 1) % kFrames;
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * c.width * c.height);
+    // Every benchmark of this program reports it: the CSV report takes no counter that
+    // some runs lack.
+    state.counters["compressed_bytes"] = state.iterations() ? double(bytes) / double(state.iterations()) : 0;
 }
 
 } // namespace
