@@ -36,6 +36,8 @@ int ReadMemory(GifFileType* gif, GifByteType* to, int n)
 {
     auto* in = static_cast<MemoryInput*>(gif->UserData);
     size_t take = std::min(size_t(n), in->size - in->pos);
+    if (take == 0)
+        return 0; // an empty file has no bytes, and its data pointer may be null
     std::memcpy(to, in->data + in->pos, take);
     in->pos += take;
     return int(take);
