@@ -10,6 +10,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 namespace platform::wayland {
 
@@ -65,15 +67,31 @@ struct SurfaceScale {
     int whole() const { return int((in_120ths() + kDenominator - 1) / kDenominator); }
 };
 
-// An output's place in screen coordinates: its logical offset from the layout's corner
-// times `factor` (the largest whole() of all outputs), its size its own pixels.
-inline Rect place_output(Rect logical, Point corner, int factor, const SurfaceScale& scale)
+struct OutputArea {
+    Rect logical; // in the compositor's layout
+    SurfaceScale scale;
+};
+
+// The outputs' places in screen coordinates, which are pixels: each one's logical offset
+// from the layout's corner times the largest whole() of them all, its size its own pixels.
+inline std::vector<Rect> place_outputs(const std::vector<OutputArea>& outputs)
 {
-    auto at = [&](int v, int from) {
-        return int(std::clamp((long long)v - from, 0LL, (long long)INT_MAX / std::max(factor, 1)) * std::max(factor, 1));
+    int factor = 1, x0 = INT_MAX, y0 = INT_MAX;
+    for (const OutputArea& o : outputs) {
+        factor = std::max(factor, o.scale.whole());
+        x0 = std::min(x0, o.logical.x);
+        y0 = std::min(y0, o.logical.y);
+    }
+    // Kept where its far edge is still an int.
+    auto at = [&](int v, int from, int extent) {
+        return int(std::min(((long long)v - from) * factor, (long long)INT_MAX - std::max(extent, 0)));
     };
-    const Size size = scale.pixels(Size {logical.width, logical.height});
-    return {at(logical.x, corner.x), at(logical.y, corner.y), size.width, size.height};
+    std::vector<Rect> placed;
+    for (const OutputArea& o : outputs) {
+        const Size size = o.scale.pixels(Size {o.logical.width, o.logical.height});
+        placed.push_back({at(o.logical.x, x0, size.width), at(o.logical.y, y0, size.height), size.width, size.height});
+    }
+    return placed;
 }
 
 } // namespace platform::wayland

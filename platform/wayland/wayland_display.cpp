@@ -519,13 +519,14 @@ std::string WaylandDisplay::name() const
 
 Rect WaylandDisplay::on_screen(const Output& output) const
 {
-    int factor = 1, x0 = output.logical.x, y0 = output.logical.y;
+    std::vector<OutputArea> areas;
+    size_t index = 0;
     for (const auto& o : m_outputs) {
-        factor = std::max(factor, o->pixel_scale().whole());
-        x0 = std::min(x0, o->logical.x);
-        y0 = std::min(y0, o->logical.y);
+        if (o.get() == &output)
+            index = areas.size();
+        areas.push_back({o->logical, o->pixel_scale()});
     }
-    return place_output(output.logical, {x0, y0}, factor, output.pixel_scale());
+    return areas.empty() ? Rect {} : place_outputs(areas)[index];
 }
 
 Size WaylandDisplay::screen_size() const

@@ -6,7 +6,8 @@
 #include <vector>
 
 using namespace platform;
-using platform::wayland::place_output;
+using platform::wayland::OutputArea;
+using platform::wayland::place_outputs;
 using platform::wayland::SurfaceScale;
 
 namespace {
@@ -74,15 +75,11 @@ TEST(SurfaceScale, PointerToPixels)
         EXPECT_EQ(c.scale.to_pixels(c.x, c.y, c.buffer), c.pixel) << c.what;
 }
 
-TEST(PlaceOutput, Layouts)
+TEST(PlaceOutputs, Layouts)
 {
-    struct Out {
-        Rect logical;
-        SurfaceScale scale;
-    };
     struct Case {
         const char* what;
-        std::vector<Out> outputs;
+        std::vector<OutputArea> outputs;
         std::vector<Rect> placed;
     } const cases[] = {
         {"1x side by side: as the compositor lays them out",
@@ -97,36 +94,27 @@ TEST(PlaceOutput, Layouts)
         {"1x beside 1.25x, from a corner left of and above 0",
          {{{-1920, -100, 1920, 1080}, {1, 0}}, {{0, 0, 1366, 768}, {1, 150}}},
          {{0, 0, 1920, 1080}, {3840, 200, 1708, 960}}},
-        {"1.75x only: the factor is 2", {{{0, 0, 1707, 960}, {2, 210}}}, {{0, 0, 2987, 1680}}},
+        {"1.75x alone: at the corner, its own pixels", {{{500, 300, 1707, 960}, {2, 210}}}, {{0, 0, 2987, 1680}}},
+        {"far apart: its far edge still fits an int", {{{0, 0, 100, 100}, {2, 0}}, {{2000000000, 0, 100, 100}, {1, 0}}},
+         {{0, 0, 200, 200}, {INT_MAX - 100, 0, 100, 100}}},
+        {"none", {}, {}},
     };
-    for (const Case& c : cases) {
-        int factor = 1, x0 = INT_MAX, y0 = INT_MAX;
-        for (const Out& o : c.outputs) {
-            factor = std::max(factor, o.scale.whole());
-            x0 = std::min(x0, o.logical.x);
-            y0 = std::min(y0, o.logical.y);
-        }
-        ASSERT_EQ(c.outputs.size(), c.placed.size()) << c.what;
-        for (size_t i = 0; i < c.outputs.size(); ++i)
-            EXPECT_EQ(place_output(c.outputs[i].logical, {x0, y0}, factor, c.outputs[i].scale), c.placed[i])
-                << c.what << ", output " << i;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(place_outputs(c.outputs), c.placed) << c.what;
 }
 
 // Outputs that share a pixel become one view: at any scale and width, an output drawn
 // at its own pixels ends before its right-hand neighbour begins.
-TEST(PlaceOutput, NeighboursNeverOverlap)
+TEST(PlaceOutputs, NeighboursNeverOverlap)
 {
     for (uint32_t left = 120; left <= 480; left += 7)
         for (uint32_t right : {120u, 150u, 180u, 210u, 240u, 360u}) {
             SurfaceScale a {1, 0}, b {1, 0};
             a.prefer(left);
             b.prefer(right);
-            const int factor = std::max(a.whole(), b.whole());
             for (int width = 1; width < 4000; width += 37) {
-                Rect pa = place_output({0, 0, width, 100}, {0, 0}, factor, a);
-                Rect pb = place_output({width, 0, 800, 100}, {0, 0}, factor, b);
-                ASSERT_LE(pa.right(), pb.x) << "scales " << left << "/" << right << ", width " << width;
+                std::vector<Rect> placed = place_outputs({{{0, 0, width, 100}, a}, {{width, 0, 800, 100}, b}});
+                ASSERT_LE(placed[0].right(), placed[1].x) << "scales " << left << "/" << right << ", width " << width;
             }
         }
 }
