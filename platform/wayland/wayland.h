@@ -214,6 +214,7 @@ private:
     Size m_size;         // pixels
     Size m_pending_size; // logical, from the configure
     Size m_logical;      // logical, applied
+    Point m_origin;      // screen coordinates, once settled
     SurfaceScale m_scale;
     wp_fractional_scale_v1* m_fractional = nullptr;
     wp_viewport* m_viewport = nullptr;

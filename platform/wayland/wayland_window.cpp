@@ -107,6 +107,8 @@ Point Surface::origin() const
 {
     if (!m_output)
         return {0, 0};
+    if (m_settled)
+        return m_origin; // every blit asks
     Rect r = m_display.on_screen(*m_output);
     return {r.x, r.y};
 }
@@ -274,6 +276,7 @@ void Surface::on_preferred_scale(uint32_t scale)
 
 void Surface::settle()
 {
+    m_origin = origin();
     m_settled = true;
     // The black frame a GL surface was first shown with goes once the compositor lets go of it.
     if (m_gl)
