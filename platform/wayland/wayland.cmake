@@ -48,6 +48,11 @@ add_library(platform_wayland STATIC
 target_include_directories(platform_wayland PRIVATE ${PLATFORM_WAYLAND_GEN})
 target_link_libraries(platform_wayland PUBLIC platform_base PRIVATE PkgConfig::PLATFORM_WAYLAND)
 
+# The scale arithmetic, without a compositor: none we can run here offers fractional scales.
+savers_add_test(platform_wayland_scale_test
+  SOURCES ${PLATFORM_WAYLAND_DIR}/tests/scale_test.cpp
+  LIBS platform_base)
+
 if(SAVERS_TESTS)
   # For the tests under a headless sway: a pointer device for its seat, a window of one colour.
   set(test_protocols ${PLATFORM_WAYLAND_GEN}/xdg-shell-client.h ${PLATFORM_WAYLAND_GEN}/xdg-shell-protocol.c)

@@ -5,6 +5,7 @@
 // xdg_toplevel for --window, wl_shm buffers with damage.
 
 #include "platform/window.h"
+#include "scale.h"
 
 #include <map>
 #include <memory>
@@ -25,6 +26,10 @@ struct xdg_wm_base;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 
 namespace platform::wayland {
 
@@ -40,6 +45,7 @@ struct Output {
     Rect logical;      // compositor space, from xdg_output (wl_output's mode without it)
     Size mode;         // pixels
     int scale = 1;
+    uint32_t preferred = 0; // the fractional scale its surfaces were told, in 120ths; 0: none
     std::string name;  // the connector, "HEADLESS-1"
     bool started = false; // there when the display was opened
     // What the last complete description said: one that says the same again is no change.
@@ -49,6 +55,7 @@ struct Output {
         int scale = 0;
         friend bool operator==(const Described&, const Described&) = default;
     } described;
+    SurfaceScale pixel_scale() const { return {scale, preferred}; }
 };
 
 class WaylandDisplay final : public platform::Display, public Loop::Source {
@@ -79,16 +86,22 @@ public:
     wl_shm* shm() const { return m_shm; }
     xdg_wm_base* wm_base() const { return m_wm_base; }
     zwlr_layer_shell_v1* layer_shell() const { return m_layer_shell; }
+    // Both or neither: a fractional scale is only of use with a viewport to show it.
+    wp_fractional_scale_manager_v1* fractional_scale() const { return m_viewporter ? m_fractional_scale : nullptr; }
+    wp_viewporter* viewporter() const { return m_fractional_scale ? m_viewporter : nullptr; }
     const std::vector<std::unique_ptr<Output>>& outputs() const { return m_outputs; }
     // An output's place in screen coordinates, which are pixels: the logical positions
-    // times the largest scale (outputs of different scales never overlap), from the
-    // union's corner; the size is the output's own pixels (a 2x output: twice its logical size).
+    // times the largest scale rounded up to a whole one (outputs of different scales
+    // never overlap), from the union's corner; the size is the output's own pixels (a 2x
+    // output: twice its logical size; a 1.5x one: its logical size times 1.5, rounded).
     Rect on_screen(const Output& output) const;
     void add(WaylandWindow* window) { m_windows.push_back(window); }
     void remove(WaylandWindow* window);
     WaylandWindow* find(uintptr_t id) const;
     bool has_pointer() const { return m_wl_pointer != nullptr; }
     bool pointer_known() const { return m_pointer_surface != nullptr; }
+    // The pointer's screen position again after a surface's scale or place changed.
+    void refresh_pointer();
     // Sends what is queued and waits until the compositor has answered all of it.
     bool roundtrip();
     // Ends the program when the connection broke.
@@ -125,12 +138,15 @@ private:
     xdg_wm_base* m_wm_base = nullptr;
     zxdg_output_manager_v1* m_output_manager = nullptr;
     zwlr_layer_shell_v1* m_layer_shell = nullptr;
+    wp_viewporter* m_viewporter = nullptr;
+    wp_fractional_scale_manager_v1* m_fractional_scale = nullptr;
     std::vector<std::unique_ptr<Output>> m_outputs;
     bool m_started = false; // outputs seen at start are the layout; later changes end a saver
     std::vector<WaylandWindow*> m_windows;
     wl_surface* m_pointer_surface = nullptr;
     wl_surface* m_keyboard_surface = nullptr;
     Point m_pointer;        // screen coordinates
+    double m_pointer_x = 0, m_pointer_y = 0; // on m_pointer_surface, logical
     bool m_alt = false;
     std::map<std::string, int> m_claims; // instance name -> its lock file
     Loop m_loop;
@@ -148,11 +164,14 @@ public:
     // With `gl` the surface gets no shm buffers: an EGL context draws on it.
     bool start(Size requested, const std::string& title, const std::string& app_id, bool gl, std::string* error);
 
-    Size size() const { return m_size; }
-    Point origin() const { return m_origin; }
-    int scale() const { return m_scale; }
+    Size size() const { return m_size; } // pixels
+    Point origin() const;
     // Surface-local coordinates (logical) to screen pixels.
-    Point to_screen(double x, double y) const { return {m_origin.x + int(x * m_scale), m_origin.y + int(y * m_scale)}; }
+    Point to_screen(double x, double y) const;
+    // False while the compositor is still to tell this surface its fractional scale.
+    bool scale_known() const { return !m_fractional || m_scale.fractional != 0; }
+    // The window's layout is handed out: a later fractional scale keeps the pixel size.
+    void settle();
     Output* output() const { return m_output; }
     wl_surface* surface() const { return m_surface; }
     Image& picture() { return m_picture; }
@@ -164,6 +183,7 @@ public:
     void on_configure(uint32_t serial, int width, int height);
     void on_closed();
     void on_release(wl_buffer* buffer);
+    void on_preferred_scale(uint32_t scale);
 
 private:
     struct Buffer {
@@ -174,6 +194,10 @@ private:
     };
     bool make_buffers(std::string* error);
     void free_buffers();
+    // The buffer scale and viewport for the logical size; the pixel size they give.
+    Size apply_scale();
+    // New pixel size: new buffers, once per change, and the window told.
+    void resize(Size size);
 
     WaylandDisplay& m_display;
     WaylandWindow& m_window;
@@ -185,11 +209,15 @@ private:
     bool m_configured = false;
     bool m_closed = false;
     bool m_gl = false;
+    bool m_settled = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    Size m_size;
-    Size m_pending_size;
-    Point m_origin;
-    int m_scale = 1;
+    Size m_size;         // pixels
+    Size m_pending_size; // logical, from the configure
+    Size m_logical;      // logical, applied
+    Point m_origin;      // screen coordinates, once settled
+    SurfaceScale m_scale;
+    wp_fractional_scale_v1* m_fractional = nullptr;
+    wp_viewport* m_viewport = nullptr;
     Image m_picture;
     std::vector<Rect> m_damage;
     bool m_commit_posted = false;

@@ -3,6 +3,8 @@
 #include "platform/monitors.h"
 #include "platform/process.h"
 
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
 #include "xdg-shell-client.h"
@@ -278,6 +280,10 @@ WaylandDisplay::~WaylandDisplay()
         zxdg_output_manager_v1_destroy(m_output_manager);
     if (m_layer_shell)
         zwlr_layer_shell_v1_destroy(m_layer_shell);
+    if (m_fractional_scale)
+        wp_fractional_scale_manager_v1_destroy(m_fractional_scale);
+    if (m_viewporter)
+        wp_viewporter_destroy(m_viewporter);
     if (m_wm_base)
         xdg_wm_base_destroy(m_wm_base);
     if (m_shm)
@@ -316,6 +322,11 @@ void WaylandDisplay::on_global(wl_registry* registry, uint32_t name, const char*
         m_layer_shell = static_cast<zwlr_layer_shell_v1*>(bind(&zwlr_layer_shell_v1_interface, 4));
     else if (std::strcmp(interface, wl_output_interface.name) == 0)
         add_output(name, version);
+    else if (std::strcmp(interface, wp_viewporter_interface.name) == 0 && !m_viewporter)
+        m_viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
+    else if (std::strcmp(interface, wp_fractional_scale_manager_v1_interface.name) == 0 && !m_fractional_scale)
+        m_fractional_scale =
+            static_cast<wp_fractional_scale_manager_v1*>(bind(&wp_fractional_scale_manager_v1_interface, 1));
 }
 
 void WaylandDisplay::add_output(uint32_t name, uint32_t version)
@@ -418,7 +429,16 @@ void WaylandDisplay::on_pointer_enter(uint32_t serial, wl_surface* surface, doub
     // The pointer is hidden over every surface of ours.
     wl_pointer_set_cursor(m_wl_pointer, serial, nullptr, 0, 0);
     // Where it is now is where it starts: X reports no move when a window appears.
+    m_pointer_x = x;
+    m_pointer_y = y;
     m_pointer = s->to_screen(x, y);
+}
+
+void WaylandDisplay::refresh_pointer()
+{
+    Surface* s = nullptr;
+    if (owner(m_pointer_surface, &s))
+        m_pointer = s->to_screen(m_pointer_x, m_pointer_y);
 }
 
 void WaylandDisplay::on_pointer_leave(wl_surface* surface)
@@ -433,6 +453,8 @@ void WaylandDisplay::on_pointer_motion(double x, double y)
     WaylandWindow* window = owner(m_pointer_surface, &s);
     if (!window)
         return;
+    m_pointer_x = x;
+    m_pointer_y = y;
     m_pointer = s->to_screen(x, y);
     Event e;
     e.type = EventType::MouseMove;
@@ -497,14 +519,14 @@ std::string WaylandDisplay::name() const
 
 Rect WaylandDisplay::on_screen(const Output& output) const
 {
-    int scale = 1, x0 = output.logical.x, y0 = output.logical.y;
+    std::vector<OutputArea> areas;
+    size_t index = 0;
     for (const auto& o : m_outputs) {
-        scale = std::max(scale, o->scale);
-        x0 = std::min(x0, o->logical.x);
-        y0 = std::min(y0, o->logical.y);
+        if (o.get() == &output)
+            index = areas.size();
+        areas.push_back({o->logical, o->pixel_scale()});
     }
-    return {(output.logical.x - x0) * scale, (output.logical.y - y0) * scale, output.logical.width * output.scale,
-            output.logical.height * output.scale};
+    return areas.empty() ? Rect {} : place_outputs(areas)[index];
 }
 
 Size WaylandDisplay::screen_size() const

@@ -2,6 +2,8 @@
 
 #include "../src/blit_target.h"
 
+#include "fractional-scale-v1-client.h"
+#include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 
@@ -72,6 +74,13 @@ void buffer_release(void* data, wl_buffer* buffer)
 
 const wl_buffer_listener kBufferListener = {buffer_release};
 
+void preferred_scale(void* data, wp_fractional_scale_v1*, uint32_t scale)
+{
+    static_cast<Surface*>(data)->on_preferred_scale(scale);
+}
+
+const wp_fractional_scale_v1_listener kFractionalListener = {preferred_scale};
+
 } // namespace
 
 // ---- Surface
@@ -90,11 +99,24 @@ Surface::Surface(WaylandDisplay& display, WaylandWindow& window, Role role, Outp
     , m_role(role)
     , m_output(output)
 {
-    if (output) {
-        Rect r = display.on_screen(*output);
-        m_origin = {r.x, r.y};
-        m_scale = output->scale;
-    }
+    if (output)
+        m_scale = output->pixel_scale();
+}
+
+Point Surface::origin() const
+{
+    if (!m_output)
+        return {0, 0};
+    if (m_settled)
+        return m_origin; // every blit asks
+    Rect r = m_display.on_screen(*m_output);
+    return {r.x, r.y};
+}
+
+Point Surface::to_screen(double x, double y) const
+{
+    Point at = origin(), p = m_scale.to_pixels(x, y, m_size);
+    return {at.x + p.x, at.y + p.y};
 }
 
 Surface::~Surface()
@@ -108,6 +130,10 @@ Surface::~Surface()
         else
             xdg_surface_destroy(static_cast<xdg_surface*>(m_role_object));
     }
+    if (m_viewport)
+        wp_viewport_destroy(m_viewport);
+    if (m_fractional)
+        wp_fractional_scale_v1_destroy(m_fractional);
     if (m_surface)
         wl_surface_destroy(m_surface);
     free_buffers();
@@ -124,6 +150,11 @@ bool Surface::start(Size requested, const std::string& title, const std::string&
 {
     m_surface = wl_compositor_create_surface(m_display.compositor());
     m_pending_size = requested;
+    if (wp_fractional_scale_manager_v1* manager = m_display.fractional_scale()) {
+        m_fractional = wp_fractional_scale_manager_v1_get_fractional_scale(manager, m_surface);
+        wp_fractional_scale_v1_add_listener(m_fractional, &kFractionalListener, this);
+        m_viewport = wp_viewporter_get_viewport(m_display.viewporter(), m_surface);
+    }
     if (m_role == Role::Layer) {
         auto* layer = zwlr_layer_shell_v1_get_layer_surface(m_display.layer_shell(), m_surface, m_output->output,
                                                             ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "savers");
@@ -158,9 +189,10 @@ bool Surface::start(Size requested, const std::string& title, const std::string&
                                   : "the Wayland compositor did not configure the saver's surface");
         return false;
     }
-    wl_surface_set_buffer_scale(m_surface, m_scale);
     m_gl = gl;
-    if (gl)
+    // A compositor tells a surface its fractional scale once it shows it: a full-screen
+    // one, whose layout waits for that, is shown black until its EGL context swaps.
+    if (gl && (!m_fractional || m_role == Role::Toplevel))
         return true; // shown with the first swap of its EGL context
     if (!make_buffers(error))
         return false;
@@ -196,16 +228,32 @@ void Surface::on_configure(uint32_t serial, int width, int height)
         xdg_surface_ack_configure(static_cast<xdg_surface*>(m_role_object), serial);
     }
     // Sizes come in logical units; the buffers are the output's own pixels.
-    Size size {std::max(m_pending_size.width, 1) * m_scale, std::max(m_pending_size.height, 1) * m_scale};
+    m_logical = {std::max(m_pending_size.width, 1), std::max(m_pending_size.height, 1)};
+    Size size = apply_scale();
     bool first = !m_configured;
     m_configured = true;
-    if (first) {
+    if (first)
         m_size = size;
-        return;
-    }
+    else
+        resize(size); // an ordinary window resized
+}
+
+Size Surface::apply_scale()
+{
+    // With a viewport the buffer scale stays 1 and the compositor shows the buffer's
+    // pixels over the logical size as they are, at any scale.
+    if (m_viewport)
+        wp_viewport_set_destination(m_viewport, m_logical.width, m_logical.height);
+    else
+        wl_surface_set_buffer_scale(m_surface, int(m_scale.in_120ths() / SurfaceScale::kDenominator));
+    return m_scale.pixels(m_logical);
+}
+
+void Surface::resize(Size size)
+{
     if (size == m_size)
         return;
-    // A new size (an ordinary window resized): new buffers, once per change, never per frame.
+    // New buffers, once per change, never per frame.
     m_size = size;
     if (!m_gl) {
         std::string ignored;
@@ -213,6 +261,26 @@ void Surface::on_configure(uint32_t serial, int width, int height)
         damage({0, 0, m_size.width, m_size.height});
     }
     m_window.resized(m_size);
+}
+
+void Surface::on_preferred_scale(uint32_t scale)
+{
+    // Once the layout is handed out the pixels stay: the viewport shows them at the new scale.
+    if (m_settled || !m_scale.prefer(scale))
+        return;
+    if (m_output)
+        m_output->preferred = m_scale.fractional;
+    if (m_configured)
+        resize(apply_scale());
+}
+
+void Surface::settle()
+{
+    m_origin = origin();
+    m_settled = true;
+    // The black frame a GL surface was first shown with goes once the compositor lets go of it.
+    if (m_gl)
+        on_release(nullptr);
 }
 
 void Surface::on_closed()
@@ -329,9 +397,19 @@ void Surface::commit()
 
 void Surface::on_release(wl_buffer* buffer)
 {
-    for (Buffer& b : m_buffers)
+    bool busy = false;
+    for (Buffer& b : m_buffers) {
         if (b.buffer == buffer)
             b.busy = false;
+        busy = busy || b.busy;
+    }
+    if (m_gl) {
+        if (m_settled && !busy && m_pool_data) {
+            free_buffers();
+            m_picture = Image();
+        }
+        return;
+    }
     if (!m_damage.empty())
         commit();
 }
@@ -393,7 +471,6 @@ bool WaylandWindow::make(std::string* error)
         return false;
     }
     m_display.add(this);
-    m_size = m_display.screen_size();
     Surface::Role role = m_display.layer_shell() ? Surface::Role::Layer : Surface::Role::Fullscreen;
     for (const auto& output : m_display.outputs()) {
         auto s = std::make_unique<Surface>(m_display, *this, role, output.get());
@@ -404,10 +481,24 @@ bool WaylandWindow::make(std::string* error)
             return false;
         }
     }
+    // Where the fractional scale is offered, the sizes and places are known once each
+    // surface was told its scale.
+    auto scales_known = [&] {
+        return std::all_of(m_surfaces.begin(), m_surfaces.end(), [](const auto& s) { return s->scale_known(); });
+    };
+    for (int i = 0; i < 10 && !scales_known(); ++i)
+        if (!m_display.roundtrip()) {
+            m_display.check_connection();
+            break;
+        }
+    for (const auto& s : m_surfaces)
+        s->settle();
+    m_size = m_display.screen_size();
     // The saver takes the pointer's place now as where it starts: wait for the enter the
     // compositor sends once the surfaces are shown.
     for (int i = 0; i < 10 && m_display.has_pointer() && !m_display.pointer_known(); ++i)
         m_display.roundtrip();
+    m_display.refresh_pointer();
     return true;
 }
 
