@@ -168,7 +168,8 @@ FirstPassResult FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntr
     uint32_t nLong = 0;
     int nWidth = 9;
     auto define = [&](uint32_t c) {
-        const uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFF);
+        // A literal is its own entry, a code above 256 the entry before its own: no branch.
+        const uint32_t x = pTable[c - uint32_t(c > 255)] & 0xFF;
         const uint32_t nDefined = nPrevLength1 - (nPrevLength1 >> 8); // at most 255
         pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
         // Read after the store: c may be the code just defined.
