@@ -152,52 +152,86 @@ struct FirstPassResult {
 };
 
 // The first pass of the two-pass decoding: the literals and entry 256 + k for every
-// code read.
+// code read. Most codes go through the run loop, two per refill of the bit buffer, at a
+// width that holds for the whole run and with a single check of both codes; what the run
+// cannot take (a width change, the record's last bytes, a bad or end code) goes one code
+// at a time through the same steps, each checked.
 FirstPassResult FirstPass(const uint8_t* pRecord, uint32_t nLength, size_t nEntries, uint32_t* pTable, Marks& marks)
 {
     for (uint32_t c = 0; c < 256; ++c)
         pTable[c] = kNoPrefix | 1u << 8 | c;
     BitReader bits{pRecord + 4, nLength > 4 ? nLength - 4 : 0};
-    uint32_t nPrev = 256, nPrevLength = 0;
-    size_t k = 0, nBytes = 0, nMark = marks.nSpacing;
+    // nPrevLength1 is the previous code's length plus one (bit 8 set for a long string),
+    // and nBytes1 sums those: the bytes are nBytes1 - k.
+    uint32_t nPrev = 256, nPrevLength1 = 1;
+    size_t k = 0, nBytes1 = 0, nMark = marks.nSpacing;
     uint32_t nLong = 0;
     int nWidth = 9;
+    auto define = [&](uint32_t c) {
+        // A literal is its own entry, a code above 256 the entry before its own: no branch.
+        const uint32_t x = pTable[c - uint32_t(c > 255)] & 0xFF;
+        const uint32_t nDefined = nPrevLength1 - (nPrevLength1 >> 8); // at most 255
+        pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
+        // Read after the store: c may be the code just defined.
+        nPrevLength1 = StringLength(pTable[c]) + 1;
+        nBytes1 += nPrevLength1;
+        nLong |= nPrevLength1;
+        nPrev = c;
+        ++k;
+    };
+    auto mark = [&]() {
+        if (nBytes1 - k >= nMark) {
+            if (marks.n == Marks::kMarks)
+                marks.Thin();
+            marks.at[marks.n++] = {k, nBytes1 - k};
+            nMark = nBytes1 - k + marks.nSpacing;
+        }
+    };
     // Enters code c as C[k]; false, entering nothing, at the end code or a bad code.
     auto enter = [&](uint32_t c) {
         if (c == 256 || c > 256 + k || c > 0xFFFF)
             return false;
-        const uint32_t x = c < 256 ? c : (pTable[c - 1] & 0xFF);
-        const uint32_t nDefined = std::min(nPrevLength + 1, kLongString);
-        pTable[256 + k] = nPrev << 16 | nDefined << 8 | x;
-        // Read after the store: c may be the code just defined.
-        nPrevLength = StringLength(pTable[c]);
-        nBytes += nPrevLength;
-        nLong |= nPrevLength == kLongString;
-        nPrev = c;
-        if (257 + k >= (uint64_t(1) << nWidth))
+        define(c);
+        if (257 + k - 1 >= (uint64_t(1) << nWidth))
             ++nWidth;
-        ++k;
-        if (nBytes >= nMark) {
-            if (marks.n == Marks::kMarks)
-                marks.Thin();
-            marks.at[marks.n++] = {k, nBytes};
-            nMark = nBytes + marks.nSpacing;
-        }
+        mark();
         return true;
     };
     if (bits.Fill(9)) {
         bits.Take(9);
-        // Two codes of up to 27 and 28 bits from each refill of 56 bits or more.
         bool bOn = true;
         while (bOn && 257 + k + 1 < nEntries && bits.nAvail - bits.nPos >= 8 && nWidth <= 27) {
-            bits.Refill();
-            bOn = enter(bits.Take(nWidth)) && enter(bits.Take(nWidth));
+            // Pairs that stay at this width, fit the table and have eight bytes of the
+            // record left at each refill (which takes seven at most).
+            const size_t nAtWidth = ((size_t(1) << nWidth) - 256 - k) / 2;
+            const size_t nRoom = (nEntries - 258 - k) / 2;
+            const size_t nBits = (bits.nAvail - bits.nPos - 8) / 7 + 1;
+            size_t nPairs = std::min({nAtWidth, nRoom, nBits});
+            for (; nPairs > 0; --nPairs) {
+                bits.Refill();
+                const uint32_t c1 = bits.Take(nWidth), c2 = bits.Take(nWidth);
+                const size_t nLimit = std::min<size_t>(256 + k, 0xFFFF);
+                if (c1 == 256 || c1 > nLimit || c2 == 256 || c2 > std::min<size_t>(nLimit + 1, 0xFFFF)) {
+                    bOn = enter(c1) && enter(c2);
+                    break;
+                }
+                define(c1);
+                define(c2);
+                mark();
+            }
+            while (256 + k >= (uint64_t(1) << nWidth)) // the run's last code widens the next
+                ++nWidth;
+            if (bOn && nPairs == 0 && 257 + k + 1 < nEntries && bits.nAvail - bits.nPos >= 8 && nWidth <= 27) {
+                // At a width change: one pair as the checked steps take it.
+                bits.Refill();
+                bOn = enter(bits.Take(nWidth)) && enter(bits.Take(nWidth));
+            }
         }
         while (bOn && 256 + k + 1 < nEntries && bits.Fill(nWidth))
             bOn = enter(bits.Take(nWidth));
     }
     pTable[256 + k] = nPrev << 16;
-    return {k, nBytes, nLong != 0};
+    return {k, nBytes1 - k, (nLong & 0x100) != 0};
 }
 
 // The bytes of the stream's end, counted back from its last code until nEnough or the

@@ -246,14 +246,18 @@ void ReferenceDecode(const std::vector<uint8_t>& record, uint8_t* pTopRow, int n
 }
 
 // A random code stream: literals, recent and long dictionary strings, the code being
-// defined, and now and then a bad code or a cut.
-std::vector<uint8_t> RandomRecord(std::mt19937& rng, size_t codes)
+// defined, and now and then a bad code or a cut. A wide stream (codes of 17 bits and
+// more, past the full dictionary) takes its dictionary codes from anywhere, so that
+// its strings stay short.
+std::vector<uint8_t> RandomRecord(std::mt19937& rng, size_t codes, bool wide = false)
 {
     std::vector<uint32_t> list;
     for (size_t k = 0; k < codes; ++k) {
         uint32_t top = uint32_t(std::min<size_t>(256 + k, 0xFFFF));
         uint32_t c;
-        switch (rng() % 6) {
+        switch (wide ? 6 + rng() % 2 : rng() % 6) {
+        case 6: c = rng() % 256; break;
+        case 7: c = k ? 257 + rng() % (top - 256) : 'a'; break;
         case 0: c = rng() % 4 + 'a'; break;
         case 1: c = k ? top : 'a'; break;
         case 2: c = rng() % 256; break;
@@ -263,11 +267,15 @@ std::vector<uint8_t> RandomRecord(std::mt19937& rng, size_t codes)
             c = 'c';
         list.push_back(c);
     }
-    switch (rng() % 8) {
+    switch (wide ? 8 + rng() % 2 : rng() % 8) {
+    case 8: list.push_back(0x10000 + rng() % 2); break; // a code no dictionary holds
     case 0: break;                          // no end code
     case 1: list.push_back(uint32_t(256 + codes + 1 + rng() % 5)); break; // not yet defined
     default: list.push_back(256); break;
     }
+    // Codes after the end, so that a wide stream ends where the fastest path reads it.
+    for (int i = 0; wide && i < 12; ++i)
+        list.push_back('a' + uint32_t(i));
     return Record(list, rng() % 10 == 0 ? 1 + rng() % 3 : 0);
 }
 
@@ -291,8 +299,10 @@ TEST(Lzw, FastPathsMatchTheTwoPassDecoding)
     for (int round = 0; round < 3000; ++round) {
         const int bits = std::array<int, 6>{1, 2, 4, 8, 16, 32}[rng() % 6];
         const int rowBytes = 1 + int(rng() % 40), rows = 1 + int(rng() % 12), pad = int(rng() % 4);
-        const size_t codes = rng() % 3 == 0 ? rng() % 20 : rng() % 400;
-        const std::vector<uint8_t> record = RandomRecord(rng, codes);
+        // Every 100th stream is wide, and its bad code, if any, comes late.
+        const bool wide = round % 100 == 99;
+        const size_t codes = wide ? 60000 + rng() % 20000 : rng() % 3 == 0 ? rng() % 20 : rng() % 400;
+        const std::vector<uint8_t> record = RandomRecord(rng, codes, wide);
         const uint8_t fill = uint8_t(rng());
         Bitmap expected(rowBytes, rows, pad, fill), fresh(rowBytes, rows, pad, fill);
         ReferenceDecode(record, expected.Top(), -expected.stride, pad, rows, bits);
