@@ -61,4 +61,7 @@ if(SAVERS_TESTS)
   target_include_directories(wayland_test_client PRIVATE ${PLATFORM_WAYLAND_GEN})
   target_link_libraries(wayland_test_client PRIVATE PkgConfig::PLATFORM_WAYLAND)
   set_target_properties(wayland_test_client PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A proxy that tells its clients an output is unplugged: no headless sway can unplug one.
+  add_executable(wayland_test_unplug_proxy ${PLATFORM_WAYLAND_DIR}/tests/unplug_proxy.cpp)
+  set_target_properties(wayland_test_unplug_proxy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
