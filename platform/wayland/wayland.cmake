@@ -64,4 +64,6 @@ if(SAVERS_TESTS)
   # A proxy that tells its clients an output is unplugged: no headless sway can unplug one.
   add_executable(wayland_test_unplug_proxy ${PLATFORM_WAYLAND_DIR}/tests/unplug_proxy.cpp)
   set_target_properties(wayland_test_unplug_proxy PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  savers_add_test(platform_wayland_unplug_proxy_test SOURCES ${PLATFORM_WAYLAND_DIR}/tests/unplug_proxy_test.cpp)
+  add_dependencies(platform_wayland_unplug_proxy_test wayland_test_unplug_proxy)
 endif()
