@@ -190,6 +190,7 @@ wl_saver_cases() {
         if [ "$how" = unplugged ]; then
             grep -q "unplugged for [1-9]" "$(e2e_logfile proxy)" || e2e_fail "the proxy told no registry of the unplug"
             kill -TERM "$(e2e_pid proxy)" && e2e_wait_exit proxy 5 || e2e_fail "the proxy did not end"
+            [ "$E2E_STATUS" = 0 ] || e2e_fail "the proxy ended with status $E2E_STATUS"
         fi
     done
 }
