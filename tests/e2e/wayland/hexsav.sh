@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# requires: hexsav shotstat wayland_test_client
+# requires: hexsav shotstat wayland_test_client wayland_test_unplug_proxy
 # hexsav under a headless sway: a model of its own on each output, drawn with EGL, above a
 # fullscreen window; it ends on a key, a button, a real move, a refused second copy and a
 # change of the outputs.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# requires: kvsave shotstat wayland_test_client
+# requires: kvsave shotstat wayland_test_client wayland_test_unplug_proxy
 # kvsave under a headless sway: one scene per output, above a fullscreen window; a key, a
 # button or a move past the threshold ends it, a 1-pixel move does not.
 source "$(dirname "$0")/../lib.sh"

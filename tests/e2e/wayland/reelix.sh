@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# requires: reelix rlx shotstat wayland_test_client
+# requires: reelix rlx shotstat wayland_test_client wayland_test_unplug_proxy
 # reelix under a headless sway: the outputs are neighbours left to right, the picture
 # starts on the left one and crosses into the right one; it covers a fullscreen window and
 # ends on input as on X.

@@ -139,15 +139,22 @@ wl_key() {
 # picture on both outputs (MIN1 and MIN2 lit pixels at least, the first time; after that
 # it only has to cover them), over the fullscreen window;
 # it ends on a key, on a button, on a move past its threshold (a 1-pixel move keeps it when
-# NUDGE_KEEPS is 1), when a second copy is refused, when an output moves and when one is
-# plugged in, but not when the outputs are described again as they were. (sway 1.7 can
-# neither unplug a headless output nor disable one: the removal is the same notice to the
-# saver, a change of the outputs.)
+# NUDGE_KEEPS is 1), when a second copy is refused, when an output moves, when one is
+# unplugged and when one is plugged in, but not when the outputs are described again as
+# they were. sway 1.7 can neither unplug a headless output nor disable one so that its
+# wl_output goes away: the unplugged saver runs through wayland_test_unplug_proxy, which
+# tells it HEADLESS-2's wl_output is gone.
 wl_saver_cases() {
     local nudge_keeps="$1" min1="$2" min2="$3"; shift 3
-    local how
-    for how in key button move second same moved plugged; do
-        e2e_start "saver_$how" wl_exec "$@"
+    local how run
+    for how in key button move second same moved unplugged plugged; do
+        run=(wl_exec "$@")
+        if [ "$how" = unplugged ]; then
+            e2e_start proxy wl_exec "$E2E_BUILD_DIR/tests/wayland_test_unplug_proxy" unplug-proxy
+            e2e_until 10 test -S "$WL_DIR/run/unplug-proxy" || e2e_fail "the unplugging proxy did not start"
+            run=(wl_exec env WAYLAND_DISPLAY=unplug-proxy "$@")
+        fi
+        e2e_start "saver_$how" "${run[@]}"
         e2e_until 30 wl_covers HEADLESS-1 "$min1" || e2e_fail "$how: no picture over the fullscreen window on HEADLESS-1"
         e2e_until 30 wl_covers HEADLESS-2 "$min2" || e2e_fail "$how: no picture on HEADLESS-2"
         min1=0 min2=0
@@ -174,10 +181,16 @@ wl_saver_cases() {
             ! e2e_wait_exit "saver_$how" 1 || e2e_fail "the same output settings again ended the saver"
             wl_key "saver_$how" || e2e_fail "still running after keys" ;;
         moved) wl_msg output HEADLESS-2 position 700 0 ;;
+        unplugged) kill -USR1 "$(e2e_pid proxy)" ;;
         plugged) wl_msg create_output ;;
         esac
         e2e_wait_exit "saver_$how" 10 || e2e_fail "$how did not end the saver"
         [ "$E2E_STATUS" = 0 ] || e2e_fail "$how: exit status $E2E_STATUS"
         [ "$how" != moved ] || wl_msg output HEADLESS-2 position 640 0
+        if [ "$how" = unplugged ]; then
+            grep -q "unplugged for [1-9]" "$(e2e_logfile proxy)" || e2e_fail "the proxy told no registry of the unplug"
+            kill -TERM "$(e2e_pid proxy)" && e2e_wait_exit proxy 5 || e2e_fail "the proxy did not end"
+            [ "$E2E_STATUS" = 0 ] || e2e_fail "the proxy ended with status $E2E_STATUS"
+        fi
     done
 }
